@@ -73,6 +73,18 @@ constexpr std::array<std::string_view, 27> kMap = {
     "............#...................",
 };
 constexpr int kIceTop = 28;
+// The ice's ragged top edge: '#' where the row just above the band is ice too.
+constexpr std::string_view kIceEdge = "###.....####...........#####....";
+constexpr bool MapRowsFit()
+{
+    for (const std::string_view row : kMap) {
+        if (row.size() != kTile) {
+            return false;
+        }
+    }
+    return kIceEdge.size() == kTile;
+}
+static_assert(MapRowsFit(), "every row of the map is one tile wide");
 
 bool Land(int x, int y)
 {
@@ -92,7 +104,7 @@ QImage World(Prng& prng)
     const Rgb ice = FromHex(0xF4ECCC);
     return Paint([&](int x, int y) {
         const double wobble = prng.Range(-0.06, 0.06);
-        if (y >= kIceTop || (y == kIceTop - 1 && (x % 5 == 1 || x % 7 == 3))) {
+        if (y >= kIceTop || (y == kIceTop - 1 && kIceEdge[static_cast<std::size_t>(x)] == '#')) {
             return Bevel(Scale(ice, 1.0 + wobble * 0.5), x, y, 1.0);
         }
         if (Land(x, y)) {
@@ -248,8 +260,10 @@ QImage Green(Prng& prng)
             streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
         }
     }
-    const Rgb green = FromHex(0x22703A);
-    const Rgb dark = FromHex(0x0C3A1A);
+    // A yellow-leaning green: to eyes that confuse red and green it stays an olive, apart from its
+    // greyed twin, and brighter than Magma's dark red.
+    const Rgb green = FromHex(0x267636);
+    const Rgb dark = FromHex(0x0C3A16);
     const Rgb line = FromHex(0xDCEEFF);
     return Paint([&](int x, int y) {
         if (y == 0 || y == kTile - 1) {
@@ -311,13 +325,13 @@ QImage Ruby(Prng& prng)
         Rgb colour;
         double odds;
     };
-    const std::array<Grain, 7> grains = {{{FromHex(0x7E2C2C), 0.34},
-                                          {FromHex(0xA8525C), 0.22},
-                                          {FromHex(0x3C4EC0), 0.09},
-                                          {FromHex(0x8A3CA8), 0.11},
-                                          {FromHex(0xE07234), 0.10},
-                                          {FromHex(0xE8C844), 0.07},
-                                          {FromHex(0x4A1820), 0.07}}};
+    const std::array<Grain, 7> grains = {{{FromHex(0x80302E), 0.36},
+                                          {FromHex(0xA45462), 0.26},
+                                          {FromHex(0x4656B4), 0.07},
+                                          {FromHex(0x84409E), 0.08},
+                                          {FromHex(0xD8703A), 0.08},
+                                          {FromHex(0xE4C050), 0.05},
+                                          {FromHex(0x4C1C24), 0.10}}};
     const TileNoise glow(prng, 4);
     return Paint([&](int x, int y) {
         double u = prng.Unit();
