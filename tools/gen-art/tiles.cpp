@@ -209,10 +209,10 @@ QImage Jari(Prng& prng)
     QImage tile(kTile, kTile, QImage::Format_RGB32);
     tile.fill(ToQRgb(FromHex(0x56575C)));
     // Packed pebbles, each a small rounded lump lit from the top left.
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 300; ++i) {
         const double cx = prng.Range(-1, 33);
         const double cy = prng.Range(-1, 33);
-        const double r = prng.Range(1.0, 2.6);
+        const double r = prng.Range(0.8, 2.0);
         const Rgb base = pebbles[static_cast<std::size_t>(prng.Below(4))];
         const double tint = prng.Range(-1.0, 1.0);
         const Rgb tinted = {base.r - 2 * tint, base.g - 0.5 * tint, base.b + 3 * tint};
@@ -250,14 +250,15 @@ QImage Green(Prng& prng)
     for (double& s : column_shade) {
         s = prng.Range(0.88, 1.08);
     }
-    // Fine dark streaks: runs down single columns.
-    std::array<std::array<bool, kTile>, kTile> streak{};
-    for (int i = 0; i < 26; ++i) {
+    // Fine streaks: runs down single columns, mostly dark, a few light, of varying depth.
+    std::array<std::array<double, kTile>, kTile> streak{};
+    for (int i = 0; i < 34; ++i) {
         const int x = prng.Below(kTile);
-        const int top = prng.Below(kTile);
-        const int length = 4 + prng.Below(14);
-        for (int y = top; y < std::min(kTile, top + length); ++y) {
-            streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+        const int top = prng.Below(kTile) - 4;
+        const int length = 3 + prng.Below(16);
+        const double depth = i % 5 == 4 ? -0.35 : prng.Range(0.45, 0.9);
+        for (int y = std::max(0, top); y < std::min(kTile, top + length); ++y) {
+            streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = depth;
         }
     }
     // A yellow-leaning green: to eyes that confuse red and green it stays an olive, apart from its
@@ -273,9 +274,8 @@ QImage Green(Prng& prng)
             return Mix(green, line, 0.35);
         }
         Rgb c = Scale(green, column_shade[static_cast<std::size_t>(x)] * prng.Range(0.93, 1.05));
-        if (streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) {
-            c = Mix(c, dark, 0.8);
-        }
+        const double depth = streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+        c = depth >= 0 ? Mix(c, dark, depth) : Mix(c, FromHex(0x58A868), -depth);
         if (x == 0) {
             c = Mix(c, line, 0.12);
         } else if (x == kTile - 1) {
