@@ -381,7 +381,7 @@ QImage Floor(Prng& prng)
 {
     // Vertical seams of each course (the tile wraps, so a block may cross the edge).
     const std::array<std::array<int, 2>, 2> seams = {{{6, 22}, {14, 30}}};
-    const std::array<Rgb, 4> stones = {FromHex(0x30241A), FromHex(0x2A2A18), FromHex(0x2C2A18), FromHex(0x32251A)};
+    const std::array<Rgb, 4> stones = {FromHex(0x34241A), FromHex(0x2C2E14), FromHex(0x2A2C14), FromHex(0x36261A)};
     const TileNoise grain(prng, 8);
     return Paint([&](int x, int y) {
         const int course = y / 16;
