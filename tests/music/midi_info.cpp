@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
                   argv[i], s.seconds, s.end_tick / s.ticks_per_bar, s.beats_per_bar, s.beat_unit,
                   60e6 / s.tempo_at_start, s.first_note_on, s.last_note_off, s.end_tick);
       for (int p : s.programs) std::printf(" %d", p);
+      std::printf(", drum keys");
+      for (int k : s.drum_keys) std::printf(" %d", k);
       std::printf(", notes per channel");
       for (const auto& [channel, count] : s.notes_per_channel) std::printf(" %d:%d", channel + 1, count);
       std::printf(", stuck %zu\n", s.stuck.size());

@@ -2,6 +2,7 @@
 // loops from its last bar back to its first without a gap or a hanging note.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -27,6 +28,9 @@ const SongCase kSongs[] = {
     {"Mexico", {56, 24}, {}},
     {"BigBand", {56, 57, 65, 32}, {51}},
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SongCase& song, std::ostream* os) { *os << song.name; }
 
 class Song : public testing::TestWithParam<SongCase> {
  protected:
@@ -79,6 +83,6 @@ TEST_P(Song, ReleasesEveryNote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySong, Song, testing::ValuesIn(kSongs),
-                         [](const testing::TestParamInfo<SongCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SongCase>& song) { return std::string(song.param.name); });
 
 }  // namespace
