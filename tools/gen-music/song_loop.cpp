@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct Track {
   Bytes events;            // every event but the closing end-of-track
-  std::uint32_t end_tick;  // absolute tick of the last event kept
+  std::uint32_t last_event_tick;  // absolute tick of the last event kept
 };
 
 struct Reader {
@@ -82,14 +82,14 @@ Track ReadTrack(Reader& r, Song& song) {
   while (r.pos < r.limit) {
     const std::size_t start = r.pos;
     tick += r.VarLen();
-    std::uint8_t first = r.Byte();
+    const std::uint8_t first = r.Byte();
     if (first == 0xFF) {
       const std::uint8_t type = r.Byte();
       const std::uint32_t length = r.VarLen();
       const std::size_t body = r.pos;
       for (std::uint32_t i = 0; i < length; ++i) r.Byte();
       if (type == 0x2F) {
-        track.end_tick = kept_tick;
+        track.last_event_tick = kept_tick;
         return track;
       }
       if (type == 0x58 && length >= 2) {
@@ -170,9 +170,9 @@ int main(int argc, char** argv) {
                                " ticks before the bar line");
     Bytes out = song.header;
     for (const Track& track : song.tracks) {
-      if (track.end_tick > loop_end) throw std::runtime_error("an event lies past the last bar line");
+      if (track.last_event_tick > loop_end) throw std::runtime_error("an event lies past the last bar line");
       Bytes chunk = track.events;
-      PutVarLen(chunk, loop_end - track.end_tick);
+      PutVarLen(chunk, loop_end - track.last_event_tick);
       chunk.insert(chunk.end(), {0xFF, 0x2F, 0x00});
       out.insert(out.end(), {'M', 'T', 'r', 'k'});
       PutFixed(out, static_cast<std::uint32_t>(chunk.size()), 4);
