@@ -35,6 +35,7 @@ struct CellLook {
   std::int16_t mark;
   const char* tile;
 };
+void PrintTo(const CellLook& c, std::ostream* out) { *out << c.name; }
 
 class RedrawTileTest : public GameTest, public ::testing::WithParamInterface<CellLook> {};
 

@@ -14,6 +14,7 @@ struct Key {
   std::int16_t code;
   int arrow;  // 0 left, 1 up, 2 right, 3 down
 };
+void PrintTo(const Key& c, std::ostream* out) { *out << c.name; }
 
 constexpr std::array<Key, 8> kKeys{{{"Left", 37, 0},
                                     {"Keypad4", 100, 0},
@@ -116,6 +117,7 @@ struct RefusalCase {
   Xy obstacle;  // column 0 for none
   std::int16_t key;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedMoveTest : public GameTest, public ::testing::WithParamInterface<RefusalCase> {};
 

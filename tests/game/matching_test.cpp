@@ -69,6 +69,7 @@ struct GaugeCase {
   std::int16_t gain;
   std::int16_t expected;
 };
+void PrintTo(const GaugeCase& c, std::ostream* out) { *out << "gauge " << c.gauge << ", gain " << c.gain; }
 
 class GaugeRoundingTest : public GameTest, public ::testing::WithParamInterface<GaugeCase> {};
 
@@ -180,6 +181,7 @@ struct ShapeCase {
   std::vector<std::string> shape;
   std::int16_t count;
 };
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 
 class FindMatchesTest : public GameTest, public ::testing::WithParamInterface<ShapeCase> {};
 

@@ -15,6 +15,7 @@ struct TurnCase {
   std::int16_t gain_after;
   std::int16_t raised;  // the gain during the turn's own resolution
 };
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << "gravity " << c.gravity << ", level " << c.level << ", gain " << c.gain; }
 
 class TurnTableTest : public GameTest, public ::testing::WithParamInterface<TurnCase> {};
 
@@ -50,6 +51,7 @@ struct GainCase {
   std::int16_t gain;
   std::int16_t raised;
 };
+void PrintTo(const GainCase& c, std::ostream* out) { *out << "gain " << c.gain; }
 
 class RaisedGainTest : public GameTest, public ::testing::WithParamInterface<GainCase> {};
 
@@ -137,27 +139,47 @@ TEST_F(GameTest, FrozenBlockHangsThroughTheFirstTurnAndFallsAtTheSecond) {
 }
 
 TEST_F(GameTest, NestedTurnRaisesTheLevelAndEachTurnPutsBackTheGainItFound) {
-  // Level 2, gravity up. The first resolution fills the gauge and turns gravity right; the slide to the
-  // right completes a line whose resolution fills the gauge again and turns gravity down, making level 3.
+  // Level 2, gravity up, gain 18. The chains of this full field fill the gauge, turning gravity right
+  // (gain 18 raised to 27); that resolution fills it again and turns gravity down, making level 3 with
+  // gain 17, raised to 26 for its own resolution and put back to 17; the outer turn then puts back its 18.
+  Load({"................", ".33332333141131.", ".23243442112234.", ".32212331213223.",
+        ".24442232122421.", ".34241422324133.", ".24121314343321.", ".44144442134241.",
+        ".12124213323243.", ".43141111142312.", ".41243234413444.", ".34322122313213.",
+        ".34423232111343.", ".44342221124242.", ".21212341132333.", "................"});
+  state.Level = 2;
+  state.Gravity = 2;
+  state.GaugeGain = 18;
+  state.GravityGauge = 80;
+
+  game.ResolveBoard();
+
+  EXPECT_EQ(ports.gains_at_touch, (std::vector<std::int16_t>{18, 27, 26}));
+  EXPECT_EQ(state.Level, 3);
+  EXPECT_EQ(state.Gravity, 0);
+  EXPECT_EQ(state.GaugeGain, 18) << "level 3 goes on with 18 until the next level rise";
+  Lines arrows;
+  for (const std::string& line : ports.log)
+    if (line.rfind("hide", 0) == 0 || line.rfind("show", 0) == 0) arrows.push_back(line);
+  EXPECT_EQ(arrows, (Lines{"hide imgG(2)", "show imgG(3)", "hide imgG(3)", "show imgG(0)"}));
+}
+
+TEST_F(GameTest, NestedTurnsEachPayTheirBonusAndEveryResolutionScores) {
+  // The same nesting on a small board, with a gain large enough that one pass fills the gauge every time.
   Rows rows = EmptyRows();
   rows[1] = ".111.2.2.2......";
   Load(rows);
   state.Level = 2;
   state.Gravity = 2;
-  state.GaugeGain = 200;  // large, so one pass fills the gauge at every depth
+  state.GaugeGain = 200;
 
   game.ResolveBoard();
 
-  EXPECT_EQ(ports.gains_at_touch, (std::vector<std::int16_t>{200, 300, 26}))
-      << "the inner turn's level rise sets 17, raised to 26 for its own resolution";
+  EXPECT_EQ(ports.gains_at_touch, (std::vector<std::int16_t>{200, 300, 26}));
   EXPECT_EQ(state.Level, 3);
-  EXPECT_EQ(state.Gravity, 0);
-  EXPECT_EQ(state.GaugeGain, 200) << "the outer turn puts back what it found, over the new level's 17";
+  EXPECT_EQ(state.GaugeGain, 200);
+  // 300 for the first line, no bonus at exactly 100, 300 for the line the slide right made, and the
+  // second turn's bonus for a gauge of 150.
   EXPECT_EQ(state.Points, 300 + 0 + 300 + 50 * 50);
-  Lines arrows;
-  for (const std::string& line : ports.log)
-    if (line.rfind("hide", 0) == 0 || line.rfind("show", 0) == 0) arrows.push_back(line);
-  EXPECT_EQ(arrows, (Lines{"hide imgG(2)", "show imgG(3)", "hide imgG(3)", "show imgG(0)"}));
   EXPECT_EQ(KindRows(state.Board), EmptyRows());
 }
 

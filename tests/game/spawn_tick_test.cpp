@@ -20,6 +20,7 @@ struct LandingCase {
   int depth1;
   int ticks;   // ticks from the spawn to the landing
 };
+void PrintTo(const LandingCase& c, std::ostream* out) { *out << c.name; }
 
 class LandingTest : public GameTest,
                     public ::testing::WithParamInterface<std::tuple<std::int16_t, LandingCase>> {};
@@ -127,6 +128,7 @@ struct KindCase {
   double r;
   std::int16_t kind;
 };
+void PrintTo(const KindCase& c, std::ostream* out) { *out << "level " << c.level << ", r " << c.r; }
 
 class KindsByLevelTest : public GameTest, public ::testing::WithParamInterface<KindCase> {};
 
@@ -226,6 +228,7 @@ struct DangerCase {
   std::int16_t lock_after;
   const char* redraw;
 };
+void PrintTo(const DangerCase& c, std::ostream* out) { *out << c.name; }
 
 class DangerDropTest : public GameTest, public ::testing::WithParamInterface<DangerCase> {};
 
