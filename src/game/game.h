@@ -31,6 +31,15 @@ class Game {
   GameState& state() { return state_; }
 
  private:
+  // Both ways a new pair can fail to enter: the tick stops first, then the lifecycle is told.
+  void EndGame();
+  void ShowPoints();
+  // Block `resting` stays where it stepped; the other block runs on along gravity as far as it can.
+  void LandPair(int resting);
+  void MovePair(int ox, int oy);
+  void SwapPair();
+  void DropPair();
+
   GameState& state_;
   Ports ports_;
   GameEnd& ending_;
