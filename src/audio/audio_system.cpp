@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <utility>
@@ -21,6 +22,19 @@ constexpr const char* kAppName = "KavolenZ";
 void RenderMusic(void* player, Uint8* stream, int bytes) {
   static_cast<FluidSynthPlayer*>(player)->Render(reinterpret_cast<std::int16_t*>(stream),
                                                  bytes / static_cast<int>(2 * sizeof(std::int16_t)));
+}
+
+// SDL loads ALSA's library at run time, and with no sound card that library prints its errors on
+// stderr while SDL probes it. Loading it first to hand it a handler that drops them keeps the game
+// quiet; the library stays loaded for SDL, which would load it anyway.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
 }
 
 // Exactly 44.1 kHz 16-bit stereo (SDL converts for the device if it must), which is what the music
@@ -45,6 +59,7 @@ std::unique_ptr<AudioSystem> AudioSystem::Open(std::string program_dir, Poster p
   // The name desktop volume mixers list the game under.
   SDL_SetHint(SDL_HINT_APP_NAME, kAppName);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
+  QuietAlsa();
   bool opened = OpenMixer();
   if (!opened) {
     // No usable device: the game runs on, silent.
