@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 # Every piece is mono, 44.1 kHz, 16-bit, 6 dB below full scale so mixing never clips; the finished
 # file has the same format.
 fmt=(-r 44100 -c 1 -b 16)
+calc() { awk "BEGIN { print $1 }"; }
 tone() { sox -n "${fmt[@]}" "$work/$1.wav" synth "${@:2}" gain -6; }
 
 # A struck note: a fundamental with two quieter partials, dying away over `len` seconds.
@@ -19,10 +20,10 @@ tone() { sox -n "${fmt[@]}" "$work/$1.wav" synth "${@:2}" gain -6; }
 note() {
   local file=$1 freq=$2 len=$3 voice=${4:-sine}
   tone "$file.1" "$len" "$voice" "$freq"
-  tone "$file.2" "$len" sine "$(echo "$freq * 2" | bc -l)"
-  tone "$file.3" "$len" sine "$(echo "$freq * 3" | bc -l)"
+  tone "$file.2" "$len" sine "$(calc "$freq * 2")"
+  tone "$file.3" "$len" sine "$(calc "$freq * 3")"
   sox -m -v 0.6 "$work/$file.1.wav" -v 0.25 "$work/$file.2.wav" -v 0.12 "$work/$file.3.wav" "$work/$file.wav" \
-    fade l 0.004 -0 "$(echo "$len * 0.9" | bc -l)"
+    fade l 0.004 -0 "$(calc "$len * 0.9")"
 }
 
 case $name in
@@ -95,7 +96,7 @@ esac
 target_rms=-20
 rms=$(sox "$work/raw.wav" -n stats 2>&1 | awk '/^RMS lev dB/ {print $4}')
 peak=$(sox "$work/raw.wav" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4}')
-gain=$(echo "g = $target_rms - ($rms); p = -1 - ($peak); if (p < g) p else g" | bc -l)
+gain=$(calc "($target_rms - ($rms) < -1 - ($peak)) ? $target_rms - ($rms) : -1 - ($peak)")
 sox "$work/raw.wav" -r 44100 -c 1 -b 16 "$work/out.wav" gain "$gain" fade q 0.003 -0 0.01
 # Write the finished file in one step, so a failed run leaves no half file behind.
 mv "$work/out.wav" "$out"
