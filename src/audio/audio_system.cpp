@@ -81,7 +81,10 @@ AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string sound
       player_(std::make_unique<FluidSynthPlayer>(std::move(soundfont_path), kSampleRate)),
       sequencer_(std::make_unique<SequencerControl>(*player_, std::move(post))) {}
 
-AudioSystem::~AudioSystem() { Close(); }
+AudioSystem::~AudioSystem() {
+  Close();
+  if (warm_thread_.joinable()) warm_thread_.join();
+}
 
 void AudioSystem::Close() {
   if (!open_) return;
@@ -98,6 +101,9 @@ Music& AudioSystem::music() { return *sequencer_; }
 SdlMixerSound& AudioSystem::effects() { return *sound_; }
 SequencerControl& AudioSystem::sequencer() { return *sequencer_; }
 
-void AudioSystem::Warm() { player_->Warm(); }
+void AudioSystem::Warm() {
+  if (warm_thread_.joinable()) return;
+  warm_thread_ = std::thread([player = player_.get()] { player->Warm(); });
+}
 
 }  // namespace kvz

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "audio/poster.h"
 #include "game/ports.h"
@@ -38,8 +39,9 @@ class AudioSystem {
   // The completion event and Tag, for tests.
   SequencerControl& sequencer();
 
-  // Loads the soundfont (tens of milliseconds); call once after the window is shown, so the first
-  // StartMusic does not pay it. Without it the first song loads the soundfont itself.
+  // Starts loading the soundfont on a thread of its own and returns at once. The load takes tens of
+  // milliseconds; a StartMusic meanwhile waits for it, and without Warm the first StartMusic does the
+  // load itself on the calling thread. Later calls do nothing.
   void Warm();
   // Stops every sound and closes the device; the ports stay usable and do nothing. Idempotent; the
   // destructor calls it.
@@ -55,6 +57,7 @@ class AudioSystem {
   std::unique_ptr<SdlMixerSound> sound_;
   std::unique_ptr<FluidSynthPlayer> player_;
   std::unique_ptr<SequencerControl> sequencer_;
+  std::thread warm_thread_;
 };
 
 }  // namespace kvz

@@ -45,8 +45,11 @@ FluidSynthPlayer::~FluidSynthPlayer() {
 }
 
 bool FluidSynthPlayer::Warm() {
-  if (warmed_) return synth_ != nullptr;
-  warmed_ = true;
+  std::call_once(warm_once_, [this] { warm_ok_ = LoadSynth(); });
+  return warm_ok_;
+}
+
+bool FluidSynthPlayer::LoadSynth() {
   SilenceFluidSynthLog();
   std::error_code error;
   if (!std::filesystem::is_regular_file(soundfont_path_, error)) return false;

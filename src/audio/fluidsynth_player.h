@@ -25,6 +25,7 @@ class FluidSynthPlayer final : public MidiPlayer {
   FluidSynthPlayer& operator=(const FluidSynthPlayer&) = delete;
 
   // Builds the synthesizer and loads the soundfont, the first time only; true when music can play.
+  // Safe from any thread: a call while another thread is loading waits for that load.
   bool Warm();
 
   bool Open(const std::string& path) override;
@@ -42,11 +43,13 @@ class FluidSynthPlayer final : public MidiPlayer {
   void Render(std::int16_t* stereo, int frames);
 
  private:
+  bool LoadSynth();
   void DeletePlayerLocked();
 
   const std::string soundfont_path_;
   const int sample_rate_;
-  bool warmed_ = false;
+  std::once_flag warm_once_;
+  bool warm_ok_ = false;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
 
