@@ -2,6 +2,7 @@
 // request, and a song looping through the mixer's music hook.
 #include "audio/audio_system.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -81,12 +82,24 @@ TEST(AudioFallback, WithNoUsableDeviceTheLayerOpensSilentlyOnTheDummyDriver) {
   EXPECT_EQ(audio->sequencer().Tag(), "");
 }
 
-TEST(AudioFallback, ThisMachinesDefaultDeviceOrTheDummyOpens) {
+TEST(AudioFallback, ThisMachinesDefaultDeviceOrTheDummyOpensNamedAndWithoutAWord) {
   unsetenv("SDL_AUDIODRIVER");
   EventQueue events;
+  // Without a sound card the drivers SDL probes (ALSA's library above all) would write errors here.
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
   auto audio = AudioSystem::Open(KVZ_SOUND_DIR, events.poster());
+  if (audio) audio->sound().PlayEffect("Touch");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(audio, nullptr);
   EXPECT_FALSE(audio->driver().empty());
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+  // Desktop volume mixers list the game by this name; SDL leaves SIGINT and SIGTERM to the window.
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_APP_NAME), "KavolenZ");
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "KavolenZ");
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_NO_SIGNAL_HANDLERS), "1");
 }
 
 class EffectsOnDummy : public ::testing::Test {
