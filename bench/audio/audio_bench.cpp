@@ -22,6 +22,30 @@ namespace {
 constexpr int kBlock = AudioSystem::kBufferFrames;
 constexpr int kBlocksPerSecond = (AudioSystem::kSampleRate + kBlock - 1) / kBlock;
 
+// Opening the audio on this machine's default driver (without a sound card: every driver probed, then
+// the dummy), as main() does before the window loads. Closing is timed apart.
+void BM_OpenAudio(benchmark::State& state) {
+  unsetenv("SDL_AUDIODRIVER");
+  for (auto _ : state) {
+    auto audio = AudioSystem::Open(KVZ_SOUND_DIR, [](std::function<void()>) {});
+    state.PauseTiming();
+    audio.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenAudio)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+
+void BM_CloseAudio(benchmark::State& state) {
+  unsetenv("SDL_AUDIODRIVER");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto audio = AudioSystem::Open(KVZ_SOUND_DIR, [](std::function<void()>) {});
+    state.ResumeTiming();
+    audio.reset();
+  }
+}
+BENCHMARK(BM_CloseAudio)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+
 // Loading the soundfont: what Warm() takes off the window's start-up path.
 void BM_WarmSoundFont(benchmark::State& state) {
   for (auto _ : state) {
@@ -107,13 +131,13 @@ void BM_ProcessCpuWhileASongPlays(benchmark::State& state) {
     state.SkipWithError("no audio");
     return;
   }
-  audio->Warm();
+  // StartMusic waits for the soundfont, so its loading stays out of the measured time.
   if (state.range(0) != 0) audio->music().StartMusic(KVZ_BENCH_SONG);
   double cpu_share = 0;
   for (auto _ : state) {
     const std::clock_t cpu_before = std::clock();
     const auto wall_before = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(5));
     const double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     cpu_share = 100.0 * cpu / wall;
