@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ struct Effect {
   double min_seconds;
   double max_seconds;
 };
+
+void PrintTo(const Effect& effect, std::ostream* out) { *out << effect.file; }
 
 class EffectFile : public ::testing::TestWithParam<Effect> {};
 
