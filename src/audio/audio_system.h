@@ -1,0 +1,63 @@
+// The game's audio: one SDL2_mixer device carrying the wave effects and the fluidsynth music.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "audio/poster.h"
+#include "game/ports.h"
+
+namespace kvz {
+
+class FluidSynthPlayer;
+class SdlMixerSound;
+class SequencerControl;
+
+class AudioSystem {
+ public:
+  // The device's sample rate and its buffer: 1024 frames at 44.1 kHz, so an effect starts within 23 ms.
+  static constexpr int kSampleRate = 44100;
+  static constexpr int kBufferFrames = 1024;
+  // Debian's General MIDI soundfont (package timgm6mb-soundfont): small, and loads in tens of ms.
+  static constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+  // Opens the sound device, or SDL's silent "dummy" driver when there is no usable one; null when not
+  // even that opens (the app then uses NullSound and NullMusic). Effects are read from `program_dir`;
+  // `post` queues the music's completion reports on the window's thread and must be callable from any
+  // thread.
+  static std::unique_ptr<AudioSystem> Open(std::string program_dir, Poster post,
+                                           std::string soundfont_path = kSoundFont);
+  ~AudioSystem();
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  Sound& sound();
+  Music& music();
+  // The wave-effect port with its asynchronous request, for the app and the tests.
+  SdlMixerSound& effects();
+  // The completion event and Tag, for tests.
+  SequencerControl& sequencer();
+
+  // Starts loading the soundfont on a thread of its own and returns at once. The load takes tens of
+  // milliseconds; a StartMusic meanwhile waits for it, and without Warm the first StartMusic does the
+  // load itself on the calling thread. Later calls do nothing.
+  void Warm();
+  // Stops every sound and closes the device; the ports stay usable and do nothing. Idempotent; the
+  // destructor calls it.
+  void Close();
+  // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", "disk", ...).
+  const std::string& driver() const { return driver_; }
+
+ private:
+  AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string driver);
+
+  std::string driver_;
+  bool open_ = true;
+  std::unique_ptr<SdlMixerSound> sound_;
+  std::unique_ptr<FluidSynthPlayer> player_;
+  std::unique_ptr<SequencerControl> sequencer_;
+  std::thread warm_thread_;
+};
+
+}  // namespace kvz

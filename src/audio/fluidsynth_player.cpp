@@ -1,0 +1,172 @@
+// A MIDI player on libfluidsynth, rendered on demand.
+#include "audio/fluidsynth_player.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace kvz {
+
+namespace {
+
+// The game shows and prints nothing about its music; fluidsynth would write warnings to stderr.
+void SilenceFluidSynthLog() {
+  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
+}
+
+std::vector<char> ReadMidiFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A standard MIDI file starts with its 14-byte "MThd" header; anything else is no song.
+  if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return {};
+  return bytes;
+}
+
+}  // namespace
+
+FluidSynthPlayer::FluidSynthPlayer(std::string soundfont_path, int sample_rate)
+    : soundfont_path_(std::move(soundfont_path)), sample_rate_(sample_rate) {}
+
+FluidSynthPlayer::~FluidSynthPlayer() {
+  {
+    const std::lock_guard lock(mutex_);
+    DeletePlayerLocked();
+  }
+  if (synth_ != nullptr) delete_fluid_synth(synth_);
+  if (settings_ != nullptr) delete_fluid_settings(settings_);
+}
+
+bool FluidSynthPlayer::Warm() {
+  std::call_once(warm_once_, [this] { warm_ok_ = LoadSynth(); });
+  return warm_ok_;
+}
+
+bool FluidSynthPlayer::LoadSynth() {
+  SilenceFluidSynthLog();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(soundfont_path_, error)) return false;
+  fluid_settings_t* settings = new_fluid_settings();
+  if (settings == nullptr) return false;
+  fluid_settings_setnum(settings, "synth.sample-rate", sample_rate_);
+  // The song advances with the samples rendered, not with a clock of its own.
+  fluid_settings_setstr(settings, "player.timing-source", "sample");
+  fluid_settings_setint(settings, "synth.lock-memory", 0);
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (synth == nullptr || fluid_synth_sfload(synth, soundfont_path_.c_str(), 1) == FLUID_FAILED) {
+    if (synth != nullptr) delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return false;
+  }
+  settings_ = settings;
+  const std::lock_guard lock(mutex_);
+  synth_ = synth;
+  return true;
+}
+
+bool FluidSynthPlayer::Open(const std::string& path) {
+  Close();
+  if (!Warm()) return false;
+  const std::vector<char> bytes = ReadMidiFile(path);
+  if (bytes.empty()) return false;
+  const std::lock_guard lock(mutex_);
+  player_ = new_fluid_player(synth_);
+  if (player_ == nullptr) return false;
+  // The player keeps its own copy of the bytes, and reads them at its first rendered block.
+  if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) == FLUID_FAILED ||
+      fluid_player_play(player_) == FLUID_FAILED) {
+    DeletePlayerLocked();
+    return false;
+  }
+  return true;
+}
+
+void FluidSynthPlayer::Play() {
+  const std::lock_guard lock(mutex_);
+  if (player_ != nullptr) playing_ = true;
+}
+
+void FluidSynthPlayer::Pause() {
+  const std::lock_guard lock(mutex_);
+  if (!playing_) return;
+  playing_ = false;
+  fluid_synth_all_sounds_off(synth_, -1);
+}
+
+void FluidSynthPlayer::Close() {
+  const std::lock_guard lock(mutex_);
+  DeletePlayerLocked();
+}
+
+std::int32_t FluidSynthPlayer::Position() const {
+  const std::lock_guard lock(mutex_);
+  if (player_ == nullptr) return 0;
+  if (seek_to_ >= 0) return seek_to_;
+  if (ended_) return length_;
+  const std::int32_t tick = fluid_player_get_current_tick(player_);
+  return length_ > 0 ? std::min(tick, length_) : tick;
+}
+
+std::int32_t FluidSynthPlayer::Length() const {
+  const std::lock_guard lock(mutex_);
+  return player_ == nullptr ? 0 : length_;
+}
+
+void FluidSynthPlayer::Seek(std::int32_t position) {
+  const std::lock_guard lock(mutex_);
+  if (player_ == nullptr || position < 0) return;
+  fluid_synth_all_sounds_off(synth_, -1);
+  fluid_player_seek(player_, position);
+  // A song some seconds past its last note is done for fluidsynth, and must be started again.
+  if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
+  seek_to_ = position;
+  ended_ = length_ > 0 && position >= length_;
+}
+
+void FluidSynthPlayer::SetEndHandler(std::function<void()> on_end) {
+  const std::lock_guard lock(mutex_);
+  on_end_ = std::move(on_end);
+}
+
+void FluidSynthPlayer::Render(std::int16_t* stereo, int frames) {
+  std::function<void()> report;
+  {
+    const std::lock_guard lock(mutex_);
+    if (player_ == nullptr || !playing_) {
+      std::fill_n(stereo, 2 * static_cast<std::size_t>(frames), std::int16_t{0});
+      return;
+    }
+    fluid_synth_write_s16(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+    seek_to_ = -1;
+    if (length_ == 0) length_ = fluid_player_get_total_ticks(player_);
+    // The synth's tails ring on past the end; the song itself is over at its last tick.
+    if (!ended_ && length_ > 0 && fluid_player_get_current_tick(player_) >= length_) {
+      ended_ = true;
+      report = on_end_;
+    }
+  }
+  if (report) report();
+}
+
+void FluidSynthPlayer::DeletePlayerLocked() {
+  if (player_ != nullptr) {
+    fluid_player_stop(player_);
+    delete_fluid_player(player_);
+    player_ = nullptr;
+  }
+  // The next song starts from a clean synth: no held notes, programs or controllers of this one.
+  if (synth_ != nullptr) fluid_synth_system_reset(synth_);
+  playing_ = false;
+  ended_ = false;
+  length_ = 0;
+  seek_to_ = -1;
+}
+
+}  // namespace kvz
