@@ -59,6 +59,9 @@ bool FluidSynthPlayer::LoadSynth() {
   // The song advances with the samples rendered, not with a clock of its own.
   fluid_settings_setstr(settings, "player.timing-source", "sample");
   fluid_settings_setint(settings, "synth.lock-memory", 0);
+  // At fluidsynth's default gain (0.2) our songs peak near -18 dBFS, far under the effects; 0.5 lifts them
+  // about 8 dB so the music sits just below the effects without clipping in the fullest bars.
+  fluid_settings_setnum(settings, "synth.gain", 0.5);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (synth == nullptr || fluid_synth_sfload(synth, soundfont_path_.c_str(), 1) == FLUID_FAILED) {
     if (synth != nullptr) delete_fluid_synth(synth);
