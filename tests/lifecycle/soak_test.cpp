@@ -1,0 +1,210 @@
+// Thousands of whole random games through the real rules and lifecycle, with invariants checked after
+// every event and at every redraw and sound.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "game_state.h"
+#include "gravity.h"
+#include "high_name.h"
+#include "lifecycle.h"
+
+namespace kvz {
+namespace {
+
+constexpr int kGames = 2000;
+constexpr int kMostTicksPerGame = 20000;
+
+bool IsSpawnCell(int column, int row) {
+  for (const GravityRule& rule : kGravity) {
+    if ((column == rule.spawn0_x && row == rule.spawn0_y) || (column == rule.spawn1_x && row == rule.spawn1_y)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every port at once, checking what it can see at the moment of each call.
+class CheckingPorts final : public Display, public Panel, public Timer, public Window, public Boxes,
+                            public Sound, public Music, public Random, public ScoreFile {
+ public:
+  CheckingPorts(const GameState& state, std::uint64_t seed) : state_(state), engine_(seed) {}
+
+  void DrawTile(std::string_view, std::int16_t, std::int16_t) override {}
+  void RefreshAfterClear() override { CheckShownBoard("clear"); }
+  void RefreshAfterRedraw(int cells_drawn) override {
+    EXPECT_GE(cells_drawn, 0);
+    EXPECT_LE(cells_drawn, 196);
+    CheckShownBoard("redraw");
+  }
+  void DrawNextPair(const Pair& next, std::int16_t gravity) override {
+    EXPECT_GE(next[0].Kind, 1);
+    EXPECT_LE(next[1].Kind, 7);
+    EXPECT_EQ(gravity, state_.Gravity);
+  }
+  void DrawTitle() override {}
+  void DrawGameOverText() override {}
+
+  void SetCaption(Caption, std::string_view) override {}
+  void SetBarWidth(Bar, double) override {}
+  void SetArrowVisible(std::int16_t gravity, bool) override {
+    EXPECT_GE(gravity, 0);
+    EXPECT_LE(gravity, 3);
+  }
+  void SetEnabled(Button control, bool on) override { enabled_[static_cast<std::size_t>(control)] = on; }
+  bool Enabled(Button control) const { return enabled_[static_cast<std::size_t>(control)]; }
+
+  void SetInterval(std::int32_t milliseconds) override { interval_ = milliseconds; }
+  std::int32_t Interval() const override { return interval_; }
+
+  void CenterOnScreen() override {}
+  void FocusGame() override {}
+  void Quit() override {}
+
+  bool AskSure() override { return false; }
+  // Any answer at all: long, empty, or bytes that are no UTF-8.
+  std::string AskName(std::string_view) override {
+    std::string answer(static_cast<std::size_t>(Pick(0, 12)), ' ');
+    for (char& c : answer) c = static_cast<char>(Pick(0, 255));
+    return answer;
+  }
+  void ShowSupport() override {}
+
+  void PlayEffect(std::string_view name) override {
+    // A resolution never starts with a full gauge: a full one always hands over to the turn first.
+    if (name == "Touch") {
+      ++resolutions;
+      EXPECT_LT(state_.GravityGauge, 100);
+    }
+  }
+  void PlayWaveSync(const std::string&) override {}
+  void StartMusic(const std::string& path) override { EXPECT_EQ(path.rfind("/tmp/", 0), 0U); }
+  void StopMusic() override {}
+
+  void Reseed() override {}
+  double Draw() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+
+  bool Load(std::int32_t&, std::string&) override { return false; }
+  void Save(std::int32_t, const std::string&) override {}
+
+  int Pick(int lowest, int highest) { return std::uniform_int_distribution<int>(lowest, highest)(engine_); }
+
+  int resolutions = 0;
+
+ private:
+  void CheckShownBoard(const char* when) {
+    for (int row = kFieldFirst; row <= kFieldLast; ++row) {
+      for (int column = kFieldFirst; column <= kFieldLast; ++column) {
+        const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+        ASSERT_EQ(state_.ShownBoard[r][c], state_.Board[r][c])
+            << "after " << when << " at column " << column << ", row " << row;
+      }
+    }
+  }
+
+  const GameState& state_;
+  std::mt19937_64 engine_;
+  std::array<bool, 3> enabled_{true, false, true};
+  std::int32_t interval_ = 0;
+};
+
+class GameOverCounter final : public GameEnd {
+ public:
+  void GameOver() override { ++count; }
+  int count = 0;
+};
+
+void CheckBoard(const GameState& s) {
+  for (int row = 0; row < kBoardSize; ++row) {
+    for (int column = 0; column < kBoardSize; ++column) {
+      const Block& cell = s.Board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      ASSERT_GE(cell.Kind, 0);
+      ASSERT_LE(cell.Kind, 7);
+      ASSERT_EQ(cell.X, 0);
+      ASSERT_EQ(cell.Y, 0);
+      const bool central = row >= 5 && row <= 10 && column >= 5 && column <= 10;
+      ASSERT_TRUE(cell.Lock == 0 || (central && cell.Lock > 0 && cell.Lock <= 2))
+          << "lock " << cell.Lock << " at column " << column << ", row " << row;
+      if (IsWall(column, row)) {
+        // Only a drop straight from the spawn cells leaves a block in the wall ring.
+        ASSERT_TRUE(cell.Kind == 0 || IsSpawnCell(column, row)) << "wall block at " << column << ", " << row;
+      }
+    }
+  }
+}
+
+// While a pair falls it stands side by side across gravity, block 1 after block 0, inside the board.
+void CheckFallingPair(const GameState& s) {
+  if (s.KeyReady != kTrue) return;
+  const Block& a = s.CurPair[0];
+  const Block& b = s.CurPair[1];
+  ASSERT_GE(a.Kind, 1);
+  ASSERT_LE(b.Kind, 7);
+  for (const Block& block : s.CurPair) {
+    ASSERT_GE(block.X, 0);
+    ASSERT_LE(block.X, 15);
+    ASSERT_GE(block.Y, 0);
+    ASSERT_LE(block.Y, 15);
+  }
+  if (kGravity[static_cast<std::size_t>(s.Gravity)].vertical) {
+    ASSERT_TRUE(a.Y == b.Y && b.X == a.X + 1) << "pair " << a.X << "," << a.Y << " " << b.X << "," << b.Y;
+  } else {
+    ASSERT_TRUE(a.X == b.X && b.Y == a.Y + 1) << "pair " << a.X << "," << a.Y << " " << b.X << "," << b.Y;
+  }
+}
+
+TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
+  GameState state;
+  CheckingPorts ports(state, 20261213);
+  GameOverCounter ended;
+  const Ports bundle{ports, ports, ports, ports, ports, ports, ports, ports};
+  Lifecycle lifecycle(state, bundle, ports, "/tmp/kavolenz", &ended);
+  lifecycle.Load();
+  constexpr std::array<std::int16_t, 8> kAccepted{37, 38, 39, 40, 98, 100, 102, 104};
+  long total_ticks = 0;
+
+  for (int game = 0; game < kGames; ++game) {
+    ASSERT_TRUE(ports.Enabled(Button::lblStart));
+    lifecycle.ClickStart();
+    ASSERT_EQ(ports.Interval(), 200);
+    std::int32_t points = 0;
+    int ticks = 0;
+    while (ended.count == game) {
+      const int roll = ports.Pick(0, 99);
+      if (roll < 70) {
+        // The window's timer delivers nothing while the interval is 0.
+        if (ports.Interval() != 0) {
+          lifecycle.game().GameTick();
+          ++ticks;
+        }
+      } else if (roll < 85) {
+        lifecycle.game().HandleKey(kAccepted[static_cast<std::size_t>(ports.Pick(0, 7))]);
+      } else if (roll < 97) {
+        lifecycle.game().HandleKey(static_cast<std::int16_t>(ports.Pick(0, 255)));
+      } else if (ports.Enabled(Button::lblPause)) {
+        lifecycle.ClickPause();
+      }
+      ASSERT_NO_FATAL_FAILURE(CheckBoard(state));
+      ASSERT_NO_FATAL_FAILURE(CheckFallingPair(state));
+      ASSERT_GE(state.Points, points) << "the score never falls within a game";
+      points = state.Points;
+      ASSERT_LT(ticks, kMostTicksPerGame) << "game " << game << " does not end";
+    }
+    total_ticks += ticks;
+    ASSERT_EQ(ended.count, game + 1);
+    ASSERT_EQ(ports.Interval(), 0);
+    ASSERT_EQ(state.SavedInterval, 0);
+    ASSERT_EQ(state.KeyReady, kFalse);
+    ASSERT_FALSE(ports.Enabled(Button::lblPause));
+    ASSERT_EQ(FitHighName(state.HighName), state.HighName);
+    ASSERT_GE(state.HighPoint, state.Points);
+  }
+  EXPECT_GT(ports.resolutions, kGames);
+  RecordProperty("ticks", std::to_string(total_ticks));
+}
+
+}  // namespace
+}  // namespace kvz
