@@ -2,6 +2,7 @@
 // every event and at every redraw and sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -50,9 +51,10 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
 
   void SetCaption(Caption, std::string_view) override {}
   void SetBarWidth(Bar, double) override {}
-  void SetArrowVisible(std::int16_t gravity, bool) override {
+  void SetArrowVisible(std::int16_t gravity, bool visible) override {
     EXPECT_GE(gravity, 0);
     EXPECT_LE(gravity, 3);
+    if (visible && gravity != 0) ++turns;
   }
   void SetEnabled(Button control, bool on) override { enabled_[static_cast<std::size_t>(control)] = on; }
   bool Enabled(Button control) const { return enabled_[static_cast<std::size_t>(control)]; }
@@ -79,6 +81,7 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
       ++resolutions;
       EXPECT_LT(state_.GravityGauge, 100);
     }
+    if (name == "safe" || name == "out") ++danger_drops;
   }
   void PlayWaveSync(const std::string&) override {}
   void StartMusic(const std::string& path) override { EXPECT_EQ(path.rfind("/tmp/", 0), 0U); }
@@ -93,6 +96,8 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
   int Pick(int lowest, int highest) { return std::uniform_int_distribution<int>(lowest, highest)(engine_); }
 
   int resolutions = 0;
+  int turns = 0;   // arrows shown for a gravity other than down: every turn but the one back to down
+  int danger_drops = 0;
 
  private:
   void CheckShownBoard(const char* when) {
@@ -165,6 +170,7 @@ TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
   lifecycle.Load();
   constexpr std::array<std::int16_t, 8> kAccepted{37, 38, 39, 40, 98, 100, 102, 104};
   long total_ticks = 0;
+  int highest_level = 0;
 
   for (int game = 0; game < kGames; ++game) {
     ASSERT_TRUE(ports.Enabled(Button::lblStart));
@@ -194,6 +200,7 @@ TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
       ASSERT_LT(ticks, kMostTicksPerGame) << "game " << game << " does not end";
     }
     total_ticks += ticks;
+    highest_level = std::max<int>(highest_level, state.Level);
     ASSERT_EQ(ended.count, game + 1);
     ASSERT_EQ(ports.Interval(), 0);
     ASSERT_EQ(state.SavedInterval, 0);
@@ -202,8 +209,14 @@ TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
     ASSERT_EQ(FitHighName(state.HighName), state.HighName);
     ASSERT_GE(state.HighPoint, state.Points);
   }
+  // The games must have reached what the invariants are about, or the soak proves little.
   EXPECT_GT(ports.resolutions, kGames);
+  EXPECT_GT(ports.turns, 0);
+  EXPECT_GT(ports.danger_drops, 0);
   RecordProperty("ticks", std::to_string(total_ticks));
+  RecordProperty("turns", std::to_string(ports.turns));
+  RecordProperty("danger_drops", std::to_string(ports.danger_drops));
+  RecordProperty("highest_level", std::to_string(highest_level));
 }
 
 }  // namespace
