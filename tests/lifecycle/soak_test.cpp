@@ -16,7 +16,7 @@
 namespace kvz {
 namespace {
 
-constexpr int kGames = 2000;
+constexpr int kGames = 3000;
 constexpr int kMostTicksPerGame = 20000;
 
 bool IsSpawnCell(int column, int row) {
@@ -37,8 +37,7 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
   void DrawTile(std::string_view, std::int16_t, std::int16_t) override {}
   void RefreshAfterClear() override { CheckShownBoard("clear"); }
   void RefreshAfterRedraw(int cells_drawn) override {
-    EXPECT_GE(cells_drawn, 0);
-    EXPECT_LE(cells_drawn, 196);
+    if (fault.empty() && (cells_drawn < 0 || cells_drawn > 196)) fault = "redraw of " + std::to_string(cells_drawn);
     CheckShownBoard("redraw");
   }
   void DrawNextPair(const Pair& next, std::int16_t gravity) override {
@@ -79,7 +78,9 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
     // A resolution never starts with a full gauge: a full one always hands over to the turn first.
     if (name == "Touch") {
       ++resolutions;
-      EXPECT_LT(state_.GravityGauge, 100);
+      if (fault.empty() && state_.GravityGauge >= 100) {
+        fault = "a resolution starts with the gauge at " + std::to_string(state_.GravityGauge);
+      }
     }
     if (name == "safe" || name == "out") ++danger_drops;
   }
@@ -98,14 +99,20 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
   int resolutions = 0;
   int turns = 0;   // arrows shown for a gravity other than down: every turn but the one back to down
   int danger_drops = 0;
+  std::string fault;   // the first broken invariant seen inside a call, empty while all hold
 
  private:
+  // Plain comparisons rather than an assertion per cell keep the soak fast under the sanitizers.
   void CheckShownBoard(const char* when) {
+    if (!fault.empty()) return;
     for (int row = kFieldFirst; row <= kFieldLast; ++row) {
       for (int column = kFieldFirst; column <= kFieldLast; ++column) {
         const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
-        ASSERT_EQ(state_.ShownBoard[r][c], state_.Board[r][c])
-            << "after " << when << " at column " << column << ", row " << row;
+        if (!(state_.ShownBoard[r][c] == state_.Board[r][c])) {
+          fault = std::string("ShownBoard differs from Board after ") + when + " at column " +
+                  std::to_string(column) + ", row " + std::to_string(row);
+          return;
+        }
       }
     }
   }
@@ -122,43 +129,41 @@ class GameOverCounter final : public GameEnd {
   int count = 0;
 };
 
-void CheckBoard(const GameState& s) {
+std::string Where(int column, int row) { return " at column " + std::to_string(column) + ", row " + std::to_string(row); }
+
+// The first broken board invariant, or an empty text.
+std::string BoardFault(const GameState& s) {
   for (int row = 0; row < kBoardSize; ++row) {
     for (int column = 0; column < kBoardSize; ++column) {
       const Block& cell = s.Board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      ASSERT_GE(cell.Kind, 0);
-      ASSERT_LE(cell.Kind, 7);
-      ASSERT_EQ(cell.X, 0);
-      ASSERT_EQ(cell.Y, 0);
+      if (cell.Kind < 0 || cell.Kind > 7) return "kind " + std::to_string(cell.Kind) + Where(column, row);
+      if (cell.X != 0 || cell.Y != 0) return "a board cell carries a position" + Where(column, row);
       const bool central = row >= 5 && row <= 10 && column >= 5 && column <= 10;
-      ASSERT_TRUE(cell.Lock == 0 || (central && cell.Lock > 0 && cell.Lock <= 2))
-          << "lock " << cell.Lock << " at column " << column << ", row " << row;
-      if (IsWall(column, row)) {
-        // Only a drop straight from the spawn cells leaves a block in the wall ring.
-        ASSERT_TRUE(cell.Kind == 0 || IsSpawnCell(column, row)) << "wall block at " << column << ", " << row;
+      if (cell.Lock != 0 && !(central && cell.Lock > 0 && cell.Lock <= 2)) {
+        return "lock " + std::to_string(cell.Lock) + Where(column, row);
       }
+      // Only a drop straight from the spawn cells leaves a block in the wall ring.
+      if (IsWall(column, row) && cell.Kind != 0 && !IsSpawnCell(column, row)) return "wall block" + Where(column, row);
     }
   }
+  return {};
 }
 
 // While a pair falls it stands side by side across gravity, block 1 after block 0, inside the board.
-void CheckFallingPair(const GameState& s) {
-  if (s.KeyReady != kTrue) return;
+std::string FallingPairFault(const GameState& s) {
+  if (s.KeyReady != kTrue) return {};
   const Block& a = s.CurPair[0];
   const Block& b = s.CurPair[1];
-  ASSERT_GE(a.Kind, 1);
-  ASSERT_LE(b.Kind, 7);
+  const std::string where = "pair " + std::to_string(a.X) + "," + std::to_string(a.Y) + " kind " +
+                            std::to_string(a.Kind) + " and " + std::to_string(b.X) + "," + std::to_string(b.Y) +
+                            " kind " + std::to_string(b.Kind);
   for (const Block& block : s.CurPair) {
-    ASSERT_GE(block.X, 0);
-    ASSERT_LE(block.X, 15);
-    ASSERT_GE(block.Y, 0);
-    ASSERT_LE(block.Y, 15);
+    if (block.Kind < 1 || block.Kind > 7 || block.X < 0 || block.X > 15 || block.Y < 0 || block.Y > 15) return where;
   }
-  if (kGravity[static_cast<std::size_t>(s.Gravity)].vertical) {
-    ASSERT_TRUE(a.Y == b.Y && b.X == a.X + 1) << "pair " << a.X << "," << a.Y << " " << b.X << "," << b.Y;
-  } else {
-    ASSERT_TRUE(a.X == b.X && b.Y == a.Y + 1) << "pair " << a.X << "," << a.Y << " " << b.X << "," << b.Y;
-  }
+  const bool side_by_side = kGravity[static_cast<std::size_t>(s.Gravity)].vertical
+                                ? a.Y == b.Y && b.X == a.X + 1
+                                : a.X == b.X && b.Y == a.Y + 1;
+  return side_by_side ? std::string() : where;
 }
 
 TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
@@ -193,8 +198,9 @@ TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
       } else if (ports.Enabled(Button::lblPause)) {
         lifecycle.ClickPause();
       }
-      ASSERT_NO_FATAL_FAILURE(CheckBoard(state));
-      ASSERT_NO_FATAL_FAILURE(CheckFallingPair(state));
+      ASSERT_EQ(ports.fault, "") << "game " << game;
+      ASSERT_EQ(BoardFault(state), "") << "game " << game;
+      ASSERT_EQ(FallingPairFault(state), "") << "game " << game;
       ASSERT_GE(state.Points, points) << "the score never falls within a game";
       points = state.Points;
       ASSERT_LT(ticks, kMostTicksPerGame) << "game " << game << " does not end";
