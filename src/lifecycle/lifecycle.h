@@ -1,7 +1,9 @@
 // The life of the window and of each game: load, start, pause, exit, close, game over with the name entry.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "game.h"
 #include "game_state.h"
@@ -10,10 +12,17 @@
 
 namespace kvz {
 
+// The songs a game picks from, in list order; each lies beside the program as name + ".mid".
+inline constexpr std::array<std::string_view, 7> kSongs{"Country", "EEurope", "Hijinks", "Illusion",
+                                                         "Latin5",  "Mexico",  "BigBand"};
+
 class Lifecycle final : public GameEnd {
  public:
   // `program_dir` is where the sounds and songs lie; `scores` is where the high score is kept.
-  Lifecycle(GameState& state, const Ports& ports, ScoreFile& scores, std::string program_dir);
+  // `watcher`, when given, is told first each time a game ends, before any step of the game over runs
+  // (the headless driver reports it so).
+  Lifecycle(GameState& state, const Ports& ports, ScoreFile& scores, std::string program_dir,
+            GameEnd* watcher = nullptr);
 
   // The entry points of the window, each run to its end on the one event thread.
   void Load();
@@ -30,10 +39,15 @@ class Lifecycle final : public GameEnd {
   Game& game() { return game_; }
 
  private:
+  void LoadHighScore();
+  void SaveHighScore();
+  void ShowHighScore(bool trailing_space);
+
   GameState& state_;
   Ports ports_;
   ScoreFile& scores_;
   std::string program_dir_;
+  GameEnd* watcher_;
   Game game_;
 };
 

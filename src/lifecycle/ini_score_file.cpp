@@ -1,0 +1,233 @@
+// Reading and writing "KvZ.INI" with POSIX calls, so every failure is seen and none escapes.
+#include "ini_score_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace kvz {
+
+namespace {
+
+constexpr std::int64_t kMostNegative = -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
+
+char AsciiLower(unsigned char byte) {
+  return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+}
+
+// Writes all of `text`, retrying short writes; false on any error.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::string ParentDirectory(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// mkdir -p; false when the directory does not exist afterwards.
+bool MakeDirectories(const std::string& directory) {
+  for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+    const std::string prefix = directory.substr(0, slash);
+    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+void HighScoreParser::Feed(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) FeedByte(static_cast<unsigned char>(data[i]));
+}
+
+void HighScoreParser::Finish() { EndLine(); }
+
+void HighScoreParser::FeedByte(unsigned char byte) {
+  // CR, LF and CR LF all end a line; the empty line between CR and LF is harmless.
+  if (byte == '\r' || byte == '\n') {
+    EndLine();
+    return;
+  }
+  switch (field_) {
+    case Field::kKey:
+      if (byte == '=') {
+        EndKey();
+      } else if (byte == ' ') {
+        key_spaces_pending_ = key_length_ > 0;
+      } else if (key_spaces_pending_ || key_length_ == 5) {
+        // A space inside the key, or a sixth letter: it can be neither "score" nor "name".
+        key_unknown_ = true;
+      } else {
+        key_[key_length_++] = AsciiLower(byte);
+      }
+      break;
+    case Field::kScore:
+      if (value_invalid_) break;
+      if (byte == ' ') {
+        value_ended_ = value_started_;
+      } else if (value_ended_) {
+        value_invalid_ = true;
+      } else if (!value_started_ && (byte == '+' || byte == '-')) {
+        value_started_ = true;
+        negative_ = byte == '-';
+      } else if (byte >= '0' && byte <= '9') {
+        value_started_ = true;
+        has_digits_ = true;
+        // Stops growing just past the int32 range, so leading zeros are free and overflow is seen.
+        magnitude_ = magnitude_ * 10 + (byte - '0');
+        if (magnitude_ > kMostNegative) value_invalid_ = true;
+      } else {
+        value_invalid_ = true;
+      }
+      break;
+    case Field::kName: {
+      if (name_characters_ == kHighNameLength) break;
+      char32_t decoded[2];
+      const int produced = decoder_.Feed(byte, decoded);
+      for (int i = 0; i < produced; ++i) AddNameCharacter(decoded[i]);
+      break;
+    }
+    case Field::kSkip:
+      break;
+  }
+}
+
+void HighScoreParser::EndKey() {
+  const std::string_view key(key_, static_cast<std::size_t>(key_length_));
+  field_ = Field::kSkip;
+  if (key_unknown_) return;
+  if (key == "score") {
+    field_ = Field::kScore;
+  } else if (key == "name") {
+    field_ = Field::kName;
+  }
+}
+
+void HighScoreParser::AddNameCharacter(char32_t code_point) {
+  if (name_characters_ == kHighNameLength) return;
+  if (name_characters_ == 0 && code_point == U' ') return;   // leading spaces are trimmed
+  AppendUtf8(name_draft_, code_point);
+  ++name_characters_;
+}
+
+void HighScoreParser::EndLine() {
+  if (field_ == Field::kScore && !value_invalid_ && has_digits_) {
+    const std::int64_t value = negative_ ? -magnitude_ : magnitude_;
+    if (value <= std::numeric_limits<std::int32_t>::max()) {
+      score_ = static_cast<std::int32_t>(value);
+      has_score_ = true;
+    }
+  } else if (field_ == Field::kName) {
+    char32_t decoded[1];
+    if (decoder_.Finish(decoded) == 1) AddNameCharacter(decoded[0]);
+    // Cutting after the leading spaces and then trimming the end gives the same as trimming first:
+    // a space is never part of a longer UTF-8 sequence.
+    while (!name_draft_.empty() && name_draft_.back() == ' ') name_draft_.pop_back();
+    name_ = FitHighName(name_draft_);
+    has_name_ = true;
+  }
+  field_ = Field::kKey;
+  key_length_ = 0;
+  key_spaces_pending_ = false;
+  key_unknown_ = false;
+  value_started_ = false;
+  negative_ = false;
+  has_digits_ = false;
+  value_ended_ = false;
+  value_invalid_ = false;
+  magnitude_ = 0;
+  decoder_ = Utf8Decoder{};
+  name_draft_.clear();
+  name_characters_ = 0;
+}
+
+IniScoreFile::IniScoreFile(std::string path) : path_(std::move(path)) {}
+
+bool IniScoreFile::Load(std::int32_t& high_point, std::string& high_name) {
+  // O_NONBLOCK keeps a FIFO put in the file's place from hanging the load; it is refused below anyway.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  HighScoreParser parser;
+  std::array<char, 65536> chunk;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;   // the end, or a read error: keep what was read
+    parser.Feed(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  parser.Finish();
+  if (parser.has_score()) high_point = parser.score();
+  if (parser.has_name()) high_name = parser.name();
+  return true;
+}
+
+std::string HighScoreFileText(std::int32_t high_point, const std::string& high_name) {
+  return "[KvZ.INI]\r\n\r\nScore=" + std::to_string(high_point) + "\r\nName=" + FitHighName(high_name) + "\r\n";
+}
+
+void IniScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
+  std::string temporary = path_ + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return;   // the directory cannot be written: the old file, if any, stays
+  const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, HighScoreFileText(high_point, high_name)) &&
+                       ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return;
+  }
+  // Makes the rename itself durable; a failure here changes nothing the player could see.
+  const int directory = ::open(ParentDirectory(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+}
+
+bool DirectoryWritable(const std::string& directory) {
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string ScoreFileLocation(const std::string& program_dir,
+                              const std::function<bool(const std::string&)>& writable) {
+  const std::string beside_program = program_dir + "/KvZ.INI";
+  if (writable(program_dir)) return beside_program;
+  std::string base;
+  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && data_home[0] == '/') {
+    base = data_home;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.local/share";
+  } else {
+    return beside_program;   // nowhere better: saves there are skipped silently
+  }
+  const std::string directory = base + "/kavolenz";
+  MakeDirectories(directory);
+  return directory + "/KvZ.INI";
+}
+
+}  // namespace kvz

@@ -1,0 +1,18 @@
+// The headless driver: runs the game's rules and lifecycle from a script and prints every event.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace kvz::sim {
+
+constexpr int kExitMalformedLine = 2;
+constexpr int kExitEmptyRandomQueue = 3;
+
+// Runs `script` with `program_dir` standing in for the program's directory. Events and dumps go to `out`,
+// messages to `err`. Returns the process exit status: 0 at the end of the script or after the program
+// ended, 2 at a malformed line, 3 at a draw from the empty random queue.
+int RunScript(std::istream& script, std::ostream& out, std::ostream& err, const std::string& program_dir);
+
+}  // namespace kvz::sim
