@@ -31,7 +31,7 @@ void Lifecycle::Load() {
   LoadHighScore();
   ports_.window.CenterOnScreen();
   ports_.display.DrawTitle();
-  ports_.sound.PlayEffect("title");
+  ports_.sound.PlayEffect("Title");
 }
 
 void Lifecycle::Close() {

@@ -92,7 +92,7 @@ TEST(HighScoreFile, MissingFileLoadsTheDefaultsWithATrailingSpace) {
   EXPECT_EQ(rig.state.HighPoint, 65535);
   EXPECT_EQ(rig.state.HighName, "KvZ");
   EXPECT_EQ(rig.TakeLog(), (std::vector<std::string>{"caption lblHighIndex \"High Score(KvZ):\"",
-                                                     "caption lblHighPoint \"65535 \"", "title", "sound title"}));
+                                                     "caption lblHighPoint \"65535 \"", "title", "sound Title"}));
 }
 
 TEST(HighScoreFile, DirectoryInPlaceOfTheFileCountsAsMissing) {
