@@ -94,7 +94,7 @@ void MainWindow::BuildPanel() {
   lblTitle[1] = new PanelLabel(panel, {42, 454, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kWhite));
   lblTitle[0] = new PanelLabel(panel, {44, 456, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kBlack));
   lblVersion = new PanelLabel(panel, {62, 476, 81, 15}, QStringLiteral("Version 0.202 "), Heading(12, kWhite));
-  lblCopy = new PanelLabel(panel, {20, 492, 131, 15}, QStringLiteral("(C) KavolenZ developers"),
+  lblCopy = new PanelLabel(panel, {20, 492, 131, 15}, QStringLiteral("(C) KavolenZ team"),
                            Heading(12, kWhite));
 
   // Front to back; raising from the back leaves the first in front.
