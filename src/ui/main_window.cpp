@@ -17,8 +17,9 @@ constexpr QColor kWhite(0xFF, 0xFF, 0xFF);
 constexpr QColor kBlack(0x00, 0x00, 0x00);
 constexpr QColor kLightGrey(0xC0, 0xC0, 0xC0);
 
+// Naming the format spares the start-up a probe of every image plugin.
 QImage Picture(const char* path) {
-  QImage image(QString::fromLatin1(path));
+  QImage image(QString::fromLatin1(path), "PNG");
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -52,7 +53,7 @@ MainWindow::MainWindow()
   setWindowIcon(icon);
   setFixedSize(kClientWidth, kClientHeight);
 
-  picImage = QImage(QStringLiteral(":/kvz/tiles.png")).convertToFormat(QImage::Format_RGB32);
+  picImage = Picture(":/kvz/tiles.png").convertToFormat(QImage::Format_RGB32);
 
   // picGame is 512 high in a 511-high client area: its bottom row is never seen.
   picGame = new PictureSurface(this, {0, 0}, {512, 512}, 0, kWhite);

@@ -25,8 +25,6 @@ void PaintSunkenBorder(QPainter& painter, QRect outer, int border) {
 }
 
 void PaintFrame(QPainter& painter, QRect outer) {
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::NoBrush);
   const QColor black(0, 0, 0);
   painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 1), black);
   painter.fillRect(QRect(outer.left(), outer.bottom(), outer.width(), 1), black);
