@@ -1,6 +1,7 @@
 // The DrawTimer's start and stop, and the program's end by a signal: the close steps run exactly once.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <csignal>
 
 #include "quit_signals.h"
@@ -27,6 +28,22 @@ TEST(DrawTimer, ZeroStopsItAndANewIntervalRestartsTheWait) {
   const int stopped_at = ticks;
   QTest::qWait(60);
   EXPECT_EQ(ticks, stopped_at);
+}
+
+TEST(DrawTimer, SettingTheSameIntervalAgainPutsTheNextTickAFullIntervalAway) {
+  QtTimer timer;
+  QElapsedTimer since_reset;
+  qint64 first_tick_after_reset = -1;
+  timer.OnTick([&] {
+    if (first_tick_after_reset < 0 && since_reset.isValid()) first_tick_after_reset = since_reset.elapsed();
+  });
+  timer.SetInterval(200);
+  QTest::qWait(150);
+  // Three quarters into the wait: without a restart the tick would come 50 ms from now.
+  since_reset.start();
+  timer.SetInterval(200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first_tick_after_reset >= 0; }, 2000));
+  EXPECT_GE(first_tick_after_reset, 190);
 }
 
 class SignalEnd : public ::testing::TestWithParam<int> {};
