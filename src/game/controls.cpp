@@ -39,7 +39,7 @@ bool ArrowOfKey(std::int16_t key_code, Arrow& arrow) {
 }  // namespace
 
 void Game::HandleKey(std::int16_t key_code) {
-  if (state_.KeyReady != kTrue) return;
+  if (state_.KeyReady == kFalse) return;
   Arrow arrow{};
   if (!ArrowOfKey(key_code, arrow)) return;
   // The arrow along gravity drops, the one against it swaps, the two across it move that way.

@@ -17,4 +17,48 @@ class NullMusic final : public Music {
   void StopMusic() override {}
 };
 
+// The rest serve headless runs (benchmarks, the allocation check) where nothing is shown.
+class NullDisplay final : public Display {
+ public:
+  void DrawTile(std::string_view, std::int16_t, std::int16_t) override {}
+  void RefreshAfterClear() override {}
+  void RefreshAfterRedraw(int) override {}
+  void DrawNextPair(const Pair&, std::int16_t) override {}
+  void DrawTitle() override {}
+  void DrawGameOverText() override {}
+};
+
+class NullPanel final : public Panel {
+ public:
+  void SetCaption(Caption, std::string_view) override {}
+  void SetBarWidth(Bar, double) override {}
+  void SetArrowVisible(std::int16_t, bool) override {}
+  void SetEnabled(Button, bool) override {}
+};
+
+// Keeps the interval, so a caller can still tell a stopped game.
+class NullTimer final : public Timer {
+ public:
+  void SetInterval(std::int32_t milliseconds) override { interval_ = milliseconds; }
+  std::int32_t Interval() const override { return interval_; }
+
+ private:
+  std::int32_t interval_ = 0;
+};
+
+class NullWindow final : public Window {
+ public:
+  void CenterOnScreen() override {}
+  void FocusGame() override {}
+  void Quit() override {}
+};
+
+// Answers No and cancels the name entry.
+class NullBoxes final : public Boxes {
+ public:
+  bool AskSure() override { return false; }
+  std::string AskName(std::string_view) override { return {}; }
+  void ShowSupport() override {}
+};
+
 }  // namespace kvz

@@ -51,7 +51,7 @@ void Game::SpawnPair() {
   s.NextPair[0].Lock = 0;
   s.NextPair[1].Lock = 0;
 
-  if (s.FirstSpawn == kTrue) {
+  if (s.FirstSpawn != kFalse) {
     // The first spawn of a game runs twice, so the pair shown before the game never reaches the board.
     s.FirstSpawn = kFalse;
     SpawnPair();
@@ -80,7 +80,7 @@ void Game::GameTick() {
   }
   ports_.panel.SetBarWidth(Bar::shpD, static_cast<double>(s.DangerCount / 2));
 
-  if (s.Landed == kTrue) {
+  if (s.Landed != kFalse) {
     SpawnPair();
     return;
   }
@@ -114,7 +114,7 @@ void Game::GameTick() {
   }
 
   RedrawBoard();
-  if (s.Landed == kTrue) {
+  if (s.Landed != kFalse) {
     s.KeyReady = kFalse;
     ResolveBoard();
   } else {

@@ -98,7 +98,7 @@ void Lifecycle::GameOver() {
     for (std::size_t column = kFieldFirst; column <= kFieldLast; ++column) state_.Board[row][column].Mark = kTrue;
   }
   game_.RedrawBoard();
-  // The name without an extension is what the game has always asked the platform for.
+  // The path has no extension: which file answers to "bomb" is the sound port's business.
   ports_.sound.PlayWaveSync(program_dir_ + "/bomb");
   ports_.display.DrawGameOverText();
   ports_.sound.PlayEffect("gameover");

@@ -138,7 +138,8 @@ int main(int argc, char** argv)
         ok = Report(picture.problems) && ok;
         const QString path = out.filePath(picture.path);
         if (!picture.image.save(path, "PNG")) {
-            ok = Report({QStringLiteral("%1: cannot write").arg(path)}) && false;
+            Report({QStringLiteral("%1: cannot write").arg(path)});
+            ok = false;
             continue;
         }
         // What is on disk must decode to exactly what was drawn.
@@ -151,10 +152,10 @@ int main(int argc, char** argv)
     if (!preview_dir.isEmpty()) {
         QDir().mkpath(preview_dir);
         const QImage field = MockField(pictures.front().image);
-        ok = Report(field.save(QDir(preview_dir).filePath(QStringLiteral("field.png")))
-                        ? QStringList{}
-                        : QStringList{QStringLiteral("cannot write the preview field")}) &&
-             ok;
+        if (!field.save(QDir(preview_dir).filePath(QStringLiteral("field.png")))) {
+            Report({QStringLiteral("cannot write the preview field")});
+            ok = false;
+        }
     }
     std::printf("kvz-gen-art: %zu pictures %s\n", pictures.size(), ok ? "written and checked" : "FAILED");
     return ok ? 0 : 1;

@@ -73,6 +73,18 @@ constexpr std::array<std::string_view, 27> kMap = {
     "............#...................",
 };
 constexpr int kIceTop = 28;
+// The ice's ragged top edge: '#' where the row just above the band is ice too.
+constexpr std::string_view kIceEdge = "###.....####...........#####....";
+constexpr bool MapRowsFit()
+{
+    for (const std::string_view row : kMap) {
+        if (row.size() != kTile) {
+            return false;
+        }
+    }
+    return kIceEdge.size() == kTile;
+}
+static_assert(MapRowsFit(), "every row of the map is one tile wide");
 
 bool Land(int x, int y)
 {
@@ -92,7 +104,7 @@ QImage World(Prng& prng)
     const Rgb ice = FromHex(0xF4ECCC);
     return Paint([&](int x, int y) {
         const double wobble = prng.Range(-0.06, 0.06);
-        if (y >= kIceTop || (y == kIceTop - 1 && (x % 5 == 1 || x % 7 == 3))) {
+        if (y >= kIceTop || (y == kIceTop - 1 && kIceEdge[static_cast<std::size_t>(x)] == '#')) {
             return Bevel(Scale(ice, 1.0 + wobble * 0.5), x, y, 1.0);
         }
         if (Land(x, y)) {
@@ -197,10 +209,10 @@ QImage Jari(Prng& prng)
     QImage tile(kTile, kTile, QImage::Format_RGB32);
     tile.fill(ToQRgb(FromHex(0x56575C)));
     // Packed pebbles, each a small rounded lump lit from the top left.
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 300; ++i) {
         const double cx = prng.Range(-1, 33);
         const double cy = prng.Range(-1, 33);
-        const double r = prng.Range(1.0, 2.6);
+        const double r = prng.Range(0.8, 2.0);
         const Rgb base = pebbles[static_cast<std::size_t>(prng.Below(4))];
         const double tint = prng.Range(-1.0, 1.0);
         const Rgb tinted = {base.r - 2 * tint, base.g - 0.5 * tint, base.b + 3 * tint};
@@ -238,18 +250,21 @@ QImage Green(Prng& prng)
     for (double& s : column_shade) {
         s = prng.Range(0.88, 1.08);
     }
-    // Fine dark streaks: runs down single columns.
-    std::array<std::array<bool, kTile>, kTile> streak{};
-    for (int i = 0; i < 26; ++i) {
+    // Fine streaks: runs down single columns, mostly dark, a few light, of varying depth.
+    std::array<std::array<double, kTile>, kTile> streak{};
+    for (int i = 0; i < 34; ++i) {
         const int x = prng.Below(kTile);
-        const int top = prng.Below(kTile);
-        const int length = 4 + prng.Below(14);
-        for (int y = top; y < std::min(kTile, top + length); ++y) {
-            streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+        const int top = prng.Below(kTile) - 4;
+        const int length = 3 + prng.Below(16);
+        const double depth = i % 5 == 4 ? -0.35 : prng.Range(0.45, 0.9);
+        for (int y = std::max(0, top); y < std::min(kTile, top + length); ++y) {
+            streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = depth;
         }
     }
-    const Rgb green = FromHex(0x22703A);
-    const Rgb dark = FromHex(0x0C3A1A);
+    // A yellow-leaning green: to eyes that confuse red and green it stays an olive, apart from its
+    // greyed twin, and brighter than Magma's dark red.
+    const Rgb green = FromHex(0x267636);
+    const Rgb dark = FromHex(0x0C3A16);
     const Rgb line = FromHex(0xDCEEFF);
     return Paint([&](int x, int y) {
         if (y == 0 || y == kTile - 1) {
@@ -259,9 +274,8 @@ QImage Green(Prng& prng)
             return Mix(green, line, 0.35);
         }
         Rgb c = Scale(green, column_shade[static_cast<std::size_t>(x)] * prng.Range(0.93, 1.05));
-        if (streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) {
-            c = Mix(c, dark, 0.8);
-        }
+        const double depth = streak[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+        c = depth >= 0 ? Mix(c, dark, depth) : Mix(c, FromHex(0x58A868), -depth);
         if (x == 0) {
             c = Mix(c, line, 0.12);
         } else if (x == kTile - 1) {
@@ -311,13 +325,13 @@ QImage Ruby(Prng& prng)
         Rgb colour;
         double odds;
     };
-    const std::array<Grain, 7> grains = {{{FromHex(0x7E2C2C), 0.34},
-                                          {FromHex(0xA8525C), 0.22},
-                                          {FromHex(0x3C4EC0), 0.09},
-                                          {FromHex(0x8A3CA8), 0.11},
-                                          {FromHex(0xE07234), 0.10},
-                                          {FromHex(0xE8C844), 0.07},
-                                          {FromHex(0x4A1820), 0.07}}};
+    const std::array<Grain, 7> grains = {{{FromHex(0x80302E), 0.36},
+                                          {FromHex(0xA45462), 0.26},
+                                          {FromHex(0x4656B4), 0.07},
+                                          {FromHex(0x84409E), 0.08},
+                                          {FromHex(0xD8703A), 0.08},
+                                          {FromHex(0xE4C050), 0.05},
+                                          {FromHex(0x4C1C24), 0.10}}};
     const TileNoise glow(prng, 4);
     return Paint([&](int x, int y) {
         double u = prng.Unit();
@@ -367,7 +381,7 @@ QImage Floor(Prng& prng)
 {
     // Vertical seams of each course (the tile wraps, so a block may cross the edge).
     const std::array<std::array<int, 2>, 2> seams = {{{6, 22}, {14, 30}}};
-    const std::array<Rgb, 4> stones = {FromHex(0x30241A), FromHex(0x2A2A18), FromHex(0x2C2A18), FromHex(0x32251A)};
+    const std::array<Rgb, 4> stones = {FromHex(0x34241A), FromHex(0x2C2E14), FromHex(0x2A2C14), FromHex(0x36261A)};
     const TileNoise grain(prng, 8);
     return Paint([&](int x, int y) {
         const int course = y / 16;

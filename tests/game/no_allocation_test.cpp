@@ -1,0 +1,91 @@
+// The rules allocate nothing while a game runs: a counting global operator new watches many ticks.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "clock_random.h"
+#include "game.h"
+#include "null_ports.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kvz {
+namespace {
+
+class RestartingEnd final : public GameEnd {
+ public:
+  void GameOver() override { ended = true; }
+  bool ended = false;
+};
+
+TEST(NoAllocation, ThousandsOfTicksWithLandingsChainsAndTurnsAllocateNothing) {
+  NullDisplay display;
+  NullPanel panel;
+  NullTimer timer;
+  NullWindow window;
+  NullBoxes boxes;
+  NullSound sound;
+  NullMusic music;
+  std::uint64_t now = 0;
+  ClockRandom random([&now] { return now += 200'000; });
+  Ports ports{display, panel, timer, window, boxes, sound, music, random};
+  RestartingEnd ending;
+  GameState state;
+  Game game(state, ports, ending);
+
+  auto new_game = [&] {
+    state.Gravity = 0;
+    state.Level = 1;
+    state.GaugeGain = 20;
+    state.GravityGauge = 0;
+    state.DangerCount = 0;
+    state.FirstSpawn = kTrue;
+    game.ClearBoard();
+    game.SpawnPair();
+    ending.ended = false;
+  };
+  new_game();  // warms up anything a first call might set up
+
+  long scored_passes = 0;
+  long turns = 0;
+  long games = 0;
+  const long before = g_allocations.load();
+  for (int tick = 0; tick < 20'000; ++tick) {
+    if (ending.ended) {
+      new_game();
+      ++games;
+    }
+    const std::int32_t points = state.Points;
+    const std::int16_t gravity = state.Gravity;
+    // Steer a little so pairs land all over the field, and drop often so the board fills and chains.
+    if (tick % 3 == 0) game.HandleKey(static_cast<std::int16_t>(37 + (tick / 3) % 4));
+    game.GameTick();
+    if (state.Points != points) ++scored_passes;
+    if (state.Gravity != gravity) ++turns;
+  }
+  const long allocations = g_allocations.load() - before;
+
+  EXPECT_EQ(allocations, 0);
+  // The run must actually have reached the code that could allocate.
+  EXPECT_GT(scored_passes, 50);
+  EXPECT_GT(turns, 5);
+  EXPECT_GT(games, 2);
+}
+
+}  // namespace
+}  // namespace kvz

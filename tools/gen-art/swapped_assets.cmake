@@ -1,0 +1,22 @@
+# Copies the assets with two pictures swapped, runs the generator's comparison on them and fails unless
+# the comparison fails naming exactly the two swapped files.
+file(REMOVE_RECURSE "${WORK}")
+file(COPY "${ASSETS}/" DESTINATION "${WORK}/stored")
+file(COPY_FILE "${ASSETS}/arrow-up.png" "${WORK}/stored/arrow-down.png")
+file(COPY_FILE "${ASSETS}/icons/kavolenz-64.png" "${WORK}/stored/icons/kavolenz-48.png")
+execute_process(COMMAND "${GENERATOR}" "${WORK}/made" --compare-with "${WORK}/stored"
+                RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
+if(result EQUAL 0)
+  message(FATAL_ERROR "the comparison accepted swapped pictures")
+endif()
+if(NOT errors MATCHES "stored/arrow-down.png: [0-9]+ pixels differ")
+  message(FATAL_ERROR "the swapped arrow went unnamed:\n${errors}")
+endif()
+if(NOT errors MATCHES "stored/icons/kavolenz-48.png: 48 x 48 against 64 x 64")
+  message(FATAL_ERROR "the swapped icon size went unnamed:\n${errors}")
+endif()
+string(REGEX MATCHALL "kvz-gen-art: [^\n]*stored/[^\n]*" complaints "${errors}")
+list(LENGTH complaints count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "expected complaints about two files, got ${count}:\n${errors}")
+endif()
