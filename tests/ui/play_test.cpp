@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -121,7 +122,9 @@ TEST_F(Play, ArrowKeysMoveSwapAndDropThePairOnScreen) {
   EXPECT_TRUE(PairShownAt(rig, {7, 4, b}, {8, 4, a}));
 
   rig.Key(Qt::Key_Left, Qt::KeypadModifier);  // keypad 4 with NumLock off
-  rig.Key(Qt::Key_Left);                      // two moves between ticks both apply
+  // A held key's auto-repeat acts like a fresh press: two moves between ticks both apply.
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(rig.window.picGame, &repeat);
   Tick();
   EXPECT_TRUE(PairShownAt(rig, {5, 5, b}, {6, 5, a}));
 
@@ -132,6 +135,34 @@ TEST_F(Play, ArrowKeysMoveSwapAndDropThePairOnScreen) {
   rig.Key(Qt::Key_Right);
   rig.Key(Qt::Key_Up);
   EXPECT_TRUE(PairShownAt(rig, {5, 14, b}, {6, 14, a}));
+}
+
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(Play, EveryRedrawPaintsThePlaySurfaceBeforeItReturns) {
+  Start();
+  rig.timer.SetInterval(0);
+  QApplication::processEvents();
+  PaintCounter field(rig.window.picGame->canvas());
+  PaintCounter preview(rig.window.picNext->canvas());
+  // No event loop runs between these calls, so each paint counted was made inside the call.
+  rig.life.game().RedrawBoard();
+  EXPECT_EQ(field.paints, 1);
+  rig.life.game().GameTick();  // the pair steps in: one redraw
+  EXPECT_EQ(field.paints, 2);
+  rig.life.game().DrawNextPair();
+  EXPECT_EQ(preview.paints, 1);
 }
 
 TEST_F(Play, KeysDoNothingBeforeTheFirstGame) {

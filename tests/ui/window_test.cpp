@@ -171,6 +171,25 @@ TEST(Window, BarsShowEmptyBelowOnePixelAndStopAtThePanelEdge) {
   EXPECT_NE(shot.pixel(origin.x() + 150, origin.y() + 405) & 0xFFFFFF, kBlueRgb);
 }
 
+TEST(Window, OnlyTheArrowOfTheCurrentGravityIsShown) {
+  Rig rig;
+  rig.life.Load();
+  rig.window.show();
+  const QPoint box = rig.window.picData->canvas()->mapTo(&rig.window, QPoint(4, 398));
+  const QImage down = rig.Shot().copy(QRect(box, QSize(36, 36)));
+  rig.panel.SetArrowVisible(0, false);
+  rig.panel.SetArrowVisible(1, true);
+  const QImage left = rig.Shot().copy(QRect(box, QSize(36, 36)));
+  EXPECT_NE(left, down);
+  EXPECT_FALSE(rig.window.imgG[0]->isVisible());
+  EXPECT_TRUE(rig.window.imgG[1]->isVisible());
+  // With no arrow shown, only the grey square behind the arrows is left.
+  rig.panel.SetArrowVisible(1, false);
+  const QImage none = rig.Shot().copy(QRect(box, QSize(36, 36)));
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 36; ++x) ASSERT_EQ(none.pixel(x, y) & 0xFFFFFF, 0xC0C0C0u) << x << "," << y;
+}
+
 TEST(Window, CaptionsChangeAndTheHighScoreLabelFollowsItsText) {
   Rig rig;
   rig.life.Load();
