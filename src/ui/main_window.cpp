@@ -45,10 +45,12 @@ MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setWindowTitle(QStringLiteral("KavolenZ"));
-  QIcon icon(QStringLiteral(":/kvz/icon-32.png"));
+  // Sizes given up front, so no picture is decoded before the window manager asks for it.
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/kvz/icon-32.png"), QSize(32, 32));
   for (int size : {48, 64, 128, 256}) {
     const QString larger = QStringLiteral(":/kvz/icons/kavolenz-%1.png").arg(size);
-    if (QFile::exists(larger)) icon.addFile(larger);
+    if (QFile::exists(larger)) icon.addFile(larger, QSize(size, size));
   }
   setWindowIcon(icon);
   setFixedSize(kClientWidth, kClientHeight);
