@@ -16,6 +16,8 @@
 #include "wiring.h"
 
 int main(int argc, char* argv[]) {
+  // First of all, so that a signal during start-up is held until the window can end cleanly.
+  kvz::CatchQuitSignals();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("KavolenZ"));

@@ -7,8 +7,8 @@
 
 #include <QSocketNotifier>
 #include <array>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 
 namespace kvz {
 
@@ -24,11 +24,28 @@ extern "C" void WakeEventThread(int) {
   errno = saved;
 }
 
+void RestoreDefaults() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int number : kSignals) ::sigaction(number, &action, nullptr);
+}
+
 }  // namespace
 
+bool CatchQuitSignals() {
+  if (g_pipe[0] != -1) return true;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return false;
+  struct sigaction action = {};
+  action.sa_handler = WakeEventThread;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int number : kSignals) ::sigaction(number, &action, nullptr);
+  return true;
+}
+
 QuitSignals::QuitSignals(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
-  if (g_pipe[0] != -1) return;  // one set of handlers per process
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return;
+  if (!CatchQuitSignals()) return;
   notifier_ = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
     char buffer[16];
@@ -36,19 +53,13 @@ QuitSignals::QuitSignals(std::function<void()> on_signal) : on_signal_(std::move
     }
     if (on_signal_) on_signal_();
   });
-  struct sigaction action = {};
-  action.sa_handler = WakeEventThread;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int number : kSignals) ::sigaction(number, &action, nullptr);
 }
 
 QuitSignals::~QuitSignals() {
   if (notifier_ == nullptr) return;
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int number : kSignals) ::sigaction(number, &action, nullptr);
+  RestoreDefaults();
+  delete notifier_;
+  notifier_ = nullptr;
   ::close(g_pipe[0]);
   ::close(g_pipe[1]);
   g_pipe[0] = g_pipe[1] = -1;

@@ -8,12 +8,15 @@ class QSocketNotifier;
 
 namespace kvz {
 
+// Installs the handlers at once, before any toolkit exists: a signal that comes early waits in the
+// pipe until a QuitSignals reads it. False when the pipe could not be made (the defaults stay).
+bool CatchQuitSignals();
+
 class QuitSignals final : public QObject {
  public:
-  // Installs the handlers; `on_signal` runs on the event thread, once per signal received.
+  // `on_signal` runs on the event thread, once per signal received, from the next event-loop turn on.
   explicit QuitSignals(std::function<void()> on_signal);
   ~QuitSignals() override;
-  // False when the pipe could not be made; the signals then keep their default action.
   bool installed() const { return notifier_ != nullptr; }
 
  private:
