@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScreen>
+#include <cmath>
 
 #include "key_map.h"
 
@@ -130,6 +132,23 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (code == 0) return false;
   if (handlers_.key) handlers_.key(code);
   return true;
+}
+
+void MainWindow::CentreOnScreen() {
+  const QScreen* on = screen();
+  if (on == nullptr) return;
+  centre_when_framed_ = !isVisible();
+  const QRect area = on->geometry();
+  const QSize outer = frameGeometry().size();
+  // Not an integer division: the half pixel rounds.
+  const auto left = std::lround((area.width() - outer.width()) / 2.0);
+  const auto top = std::lround((area.height() - outer.height()) / 2.0);
+  move(area.left() + static_cast<int>(left), area.top() + static_cast<int>(top));
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (centre_when_framed_ && isVisible() && frameGeometry().size() != size()) CentreOnScreen();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

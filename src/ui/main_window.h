@@ -30,6 +30,10 @@ class MainWindow final : public QWidget {
 
   void SetHandlers(WindowHandlers handlers);
 
+  // Centres the window on its screen by its outer size. Before the first show the window manager's frame
+  // is not known yet, so the centring is done once more when the framed window first moves.
+  void CentreOnScreen();
+
   // Runs the close handler unless the program's end already ran; every way out comes through here.
   void EndOnce();
   // The program is ending without the close steps (EXIT answered Yes has saved already).
@@ -64,11 +68,13 @@ class MainWindow final : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void BuildPanel();
   WindowHandlers handlers_;
   bool ended_ = false;
+  bool centre_when_framed_ = false;
 };
 
 }  // namespace kvz

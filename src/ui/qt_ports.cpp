@@ -6,9 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScreen>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "support_site.h"
@@ -176,16 +174,7 @@ QtWindow::QtWindow(MainWindow& window, std::function<void()> quit) : window_(win
   if (!quit_) quit_ = [] { QCoreApplication::exit(0); };
 }
 
-void QtWindow::CenterOnScreen() {
-  const QScreen* screen = window_.screen();
-  if (screen == nullptr) return;
-  const QRect available = screen->geometry();
-  const QSize outer = window_.frameGeometry().size();
-  // Not an integer division: the half pixel rounds.
-  const auto left = std::lround((available.width() - outer.width()) / 2.0);
-  const auto top = std::lround((available.height() - outer.height()) / 2.0);
-  window_.move(available.left() + static_cast<int>(left), available.top() + static_cast<int>(top));
-}
+void QtWindow::CenterOnScreen() { window_.CentreOnScreen(); }
 
 void QtWindow::FocusGame() { window_.picGame->setFocus(Qt::OtherFocusReason); }
 
