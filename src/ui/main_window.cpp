@@ -1,0 +1,160 @@
+// Builds formMain control by control, in the panel's stacking order, and routes its events.
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QScreen>
+#include <cmath>
+
+#include "key_map.h"
+
+namespace kvz {
+
+namespace {
+
+constexpr QColor kWhite(0xFF, 0xFF, 0xFF);
+constexpr QColor kBlack(0x00, 0x00, 0x00);
+constexpr QColor kLightGrey(0xC0, 0xC0, 0xC0);
+
+// Naming the format spares the start-up a probe of every image plugin.
+QImage Picture(const char* path) {
+  QImage image(QString::fromLatin1(path), "PNG");
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+LabelLook Button(QColor colour) {
+  return {colour, ArialPx(21, true, true), Qt::AlignHCenter, true, false, false};
+}
+
+LabelLook Heading(int pixels, QColor colour) {
+  return {colour, ArialPx(pixels, true, false), Qt::AlignLeft, false, false, true};
+}
+
+LabelLook Number() {
+  return {kBlack, ArialPx(15, true, true), Qt::AlignRight, true, true, false};
+}
+
+LabelLook GaugeName() {
+  return {kWhite, ArialPx(11, true, false), Qt::AlignHCenter, true, false, false};
+}
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+  setWindowTitle(QStringLiteral("KavolenZ"));
+  // Sizes given up front, so no picture is decoded before the window manager asks for it.
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/kvz/icon-32.png"), QSize(32, 32));
+  for (int size : {48, 64, 128, 256}) {
+    const QString larger = QStringLiteral(":/kvz/icons/kavolenz-%1.png").arg(size);
+    if (QFile::exists(larger)) icon.addFile(larger, QSize(size, size));
+  }
+  setWindowIcon(icon);
+  setFixedSize(kClientWidth, kClientHeight);
+
+  picImage = Picture(":/kvz/tiles.png").convertToFormat(QImage::Format_RGB32);
+
+  // picGame is 512 high in a 511-high client area: its bottom row is never seen.
+  picGame = new PictureSurface(this, {0, 0}, {512, 512}, 0, kWhite);
+  picGame->setFocusPolicy(Qt::StrongFocus);
+  picData = new PictureSurface(this, {512, 0}, {150, 507}, 2, kLightGrey);
+  BuildPanel();
+
+  qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::BuildPanel() {
+  QWidget* panel = picData->canvas();
+  lblStart = new PanelLabel(panel, {6, 70, 138, 27}, QStringLiteral("S T A R T"), Button({0x00, 0x00, 0xFF}));
+  lblPause = new PanelLabel(panel, {6, 100, 138, 27}, QStringLiteral("P A U S E"), Button({0x00, 0xFF, 0xFF}));
+  lblPause->setEnabled(false);
+  lblVS = new PanelLabel(panel, {6, 130, 138, 27}, QStringLiteral("V.S."), Button({0xFF, 0xFF, 0x00}));
+  lblVS->setEnabled(false);
+  lblExit = new PanelLabel(panel, {6, 160, 138, 27}, QStringLiteral("E X I T"), Button({0xFF, 0x00, 0x00}));
+  lblPointIndex = new PanelLabel(panel, {6, 194, 84, 18}, QStringLiteral("Your Score:"), Heading(15, kBlack));
+  lblPoints = new PanelLabel(panel, {32, 216, 111, 21}, QStringLiteral("0 "), Number());
+  lblHighIndex = new PanelLabel(panel, {6, 244, 124, 18}, QString(), Heading(15, kBlack));
+  lblHighPoint = new PanelLabel(panel, {32, 266, 111, 21}, QString(), Number());
+  lblNext = new PanelLabel(panel, {6, 294, 89, 18}, QStringLiteral("Next Blocks:"), Heading(15, kBlack));
+  picNext = new PictureSurface(panel, {48, 314}, {64, 64}, 2, kLightGrey);
+  shpIcon = new FilledShape(panel, {4, 398, 36, 36}, kLightGrey);
+  static constexpr const char* kArrows[4] = {":/kvz/arrow-down.png", ":/kvz/arrow-left.png",
+                                             ":/kvz/arrow-up.png", ":/kvz/arrow-right.png"};
+  for (int g = 0; g < 4; ++g) {
+    imgG[static_cast<std::size_t>(g)] = new FramedImage(panel, {4, 398, 36, 36}, Picture(kArrows[g]));
+    imgG[static_cast<std::size_t>(g)]->setVisible(g == 0);
+  }
+  lblG = new PanelLabel(panel, {42, 398, 105, 17}, QStringLiteral("Gravity Gauge"), GaugeName());
+  shpG = new FilledShape(panel, {44, 399, 1, 15}, {0x00, 0x00, 0xFF});
+  lblD = new PanelLabel(panel, {42, 416, 105, 17}, QStringLiteral("Danger Gauge"), GaugeName());
+  shpD = new FilledShape(panel, {44, 418, 1, 15}, {0xFF, 0x00, 0x00});
+  imgLogo = new FramedImage(panel, {4, 454, 36, 36}, Picture(":/kvz/logo.png"));
+  lblTitle[1] = new PanelLabel(panel, {42, 454, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kWhite));
+  lblTitle[0] = new PanelLabel(panel, {44, 456, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kBlack));
+  lblVersion = new PanelLabel(panel, {62, 476, 81, 15}, QStringLiteral("Version 0.202 "), Heading(12, kWhite));
+  lblCopy = new PanelLabel(panel, {20, 492, 131, 15}, QStringLiteral("(C) KavolenZ team"),
+                           Heading(12, kWhite));
+
+  // Front to back; raising from the back leaves the first in front.
+  QWidget* const front_to_back[] = {picNext,      lblVS,        lblPause,  lblExit,   lblStart, lblTitle[1],
+                                    lblCopy,      lblVersion,   imgLogo,   lblTitle[0], lblNext, lblG,
+                                    imgG[3],      imgG[2],      imgG[1],   imgG[0],   lblHighPoint,
+                                    lblHighIndex, lblPoints,    lblPointIndex, shpG,  shpIcon, lblD, shpD};
+  for (auto it = std::rbegin(front_to_back); it != std::rend(front_to_back); ++it) (*it)->raise();
+
+  connect(lblStart, &PanelLabel::clicked, this, [this] { if (handlers_.start) handlers_.start(); });
+  connect(lblPause, &PanelLabel::clicked, this, [this] { if (handlers_.pause) handlers_.pause(); });
+  connect(lblExit, &PanelLabel::clicked, this, [this] { if (handlers_.exit) handlers_.exit(); });
+  connect(lblCopy, &PanelLabel::clicked, this, [this] { if (handlers_.copy) handlers_.copy(); });
+}
+
+void MainWindow::SetHandlers(WindowHandlers handlers) { handlers_ = std::move(handlers); }
+
+void MainWindow::EndOnce() {
+  if (ended_) return;
+  ended_ = true;
+  if (handlers_.close) handlers_.close();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Key preview: every key-down aimed at this window or one of its controls is seen here first.
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  if (static_cast<QWidget*>(watched)->window() != this) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const std::int16_t code = GameKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+  if (code == 0) return false;
+  if (handlers_.key) handlers_.key(code);
+  return true;
+}
+
+void MainWindow::CentreOnScreen() {
+  const QScreen* on = screen();
+  if (on == nullptr) return;
+  centre_when_framed_ = !isVisible();
+  const QRect area = on->geometry();
+  const QSize outer = frameGeometry().size();
+  // Not an integer division: the half pixel rounds.
+  const auto left = std::lround((area.width() - outer.width()) / 2.0);
+  const auto top = std::lround((area.height() - outer.height()) / 2.0);
+  move(area.left() + static_cast<int>(left), area.top() + static_cast<int>(top));
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (centre_when_framed_ && isVisible() && frameGeometry().size() != size()) CentreOnScreen();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The close is never refused.
+  EndOnce();
+  event->accept();
+}
+
+}  // namespace kvz

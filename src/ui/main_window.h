@@ -1,0 +1,80 @@
+// formMain: the play surface, the side panel with its labels, bars and images, the hidden tile sheet,
+// the key preview and the one-time end of the program.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "widgets.h"
+
+namespace kvz {
+
+// What the window hands on; main wires each to the lifecycle.
+struct WindowHandlers {
+  std::function<void()> start, pause, exit, copy;
+  std::function<void(std::int16_t)> key;  // a game key code, auto-repeats included
+  std::function<void()> close;             // runs at most once per program
+};
+
+class MainWindow final : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kClientWidth = 666;
+  static constexpr int kClientHeight = 511;
+
+  MainWindow();
+  ~MainWindow() override;
+
+  void SetHandlers(WindowHandlers handlers);
+
+  // Centres the window on its screen by its outer size. Before the first show the window manager's frame
+  // is not known yet, so the centring is done once more when the framed window first moves.
+  void CentreOnScreen();
+
+  // Runs the close handler unless the program's end already ran; every way out comes through here.
+  void EndOnce();
+  // The program is ending without the close steps (EXIT answered Yes has saved already).
+  void MarkEnded() { ended_ = true; }
+  bool ended() const { return ended_; }
+
+  PictureSurface* picGame;
+  PictureSurface* picData;
+  PictureSurface* picNext;
+  QImage picImage;  // the tile sheet, never shown
+
+  PanelLabel* lblStart;
+  PanelLabel* lblPause;
+  PanelLabel* lblVS;
+  PanelLabel* lblExit;
+  PanelLabel* lblPointIndex;
+  PanelLabel* lblPoints;
+  PanelLabel* lblHighIndex;
+  PanelLabel* lblHighPoint;
+  PanelLabel* lblNext;
+  FilledShape* shpIcon;
+  std::array<FramedImage*, 4> imgG;
+  PanelLabel* lblG;
+  FilledShape* shpG;
+  PanelLabel* lblD;
+  FilledShape* shpD;
+  FramedImage* imgLogo;
+  std::array<PanelLabel*, 2> lblTitle;
+  PanelLabel* lblVersion;
+  PanelLabel* lblCopy;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void BuildPanel();
+  WindowHandlers handlers_;
+  bool ended_ = false;
+  bool centre_when_framed_ = false;
+};
+
+}  // namespace kvz
