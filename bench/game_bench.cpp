@@ -1,30 +1,13 @@
 // Costs of the rules: a plain tick, a full-board match search, the heaviest landing found, allocations.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include "clock_random.h"
+#include "counting_new.h"
 #include "game.h"
 #include "null_ports.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counts every allocation of the program, so a benchmark can report how many a tick makes.
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kvz {
 namespace {
@@ -188,7 +171,7 @@ void BM_AllocationsPerTick(benchmark::State& bench) {
   };
   new_game();
   long ticks = 0;
-  const long before = g_allocations.load();
+  const long before = kvz::testing::AllocationCount();
   for (auto _ : bench) {
     if (rig.ending.ended) new_game();
     if (ticks % 3 == 0) rig.game.HandleKey(static_cast<std::int16_t>(37 + (ticks / 3) % 4));
@@ -196,7 +179,7 @@ void BM_AllocationsPerTick(benchmark::State& bench) {
     ++ticks;
   }
   bench.counters["allocs_per_tick"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(ticks > 0 ? ticks : 1);
+      static_cast<double>(kvz::testing::AllocationCount() - before) / static_cast<double>(ticks > 0 ? ticks : 1);
 }
 BENCHMARK(BM_AllocationsPerTick);
 

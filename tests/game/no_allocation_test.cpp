@@ -1,28 +1,12 @@
 // The rules allocate nothing while a game runs: a counting global operator new watches many ticks.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "clock_random.h"
+#include "counting_new.h"
 #include "game.h"
 #include "null_ports.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kvz {
 namespace {
@@ -64,7 +48,7 @@ TEST(NoAllocation, ThousandsOfTicksWithLandingsChainsAndTurnsAllocateNothing) {
   long scored_passes = 0;
   long turns = 0;
   long games = 0;
-  const long before = g_allocations.load();
+  const long before = kvz::testing::AllocationCount();
   for (int tick = 0; tick < 20'000; ++tick) {
     if (ending.ended) {
       new_game();
@@ -78,7 +62,7 @@ TEST(NoAllocation, ThousandsOfTicksWithLandingsChainsAndTurnsAllocateNothing) {
     if (state.Points != points) ++scored_passes;
     if (state.Gravity != gravity) ++turns;
   }
-  const long allocations = g_allocations.load() - before;
+  const long allocations = kvz::testing::AllocationCount() - before;
 
   EXPECT_EQ(allocations, 0);
   // The run must actually have reached the code that could allocate.
