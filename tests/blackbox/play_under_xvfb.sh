@@ -15,9 +15,13 @@ cat > "$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 cd "$1"
 export XDG_RUNTIME_DIR="$1/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A real X window, whatever the test run set for the other window tests.
+unset QT_QPA_PLATFORM
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/heard.raw" ./kavolenz 2>"$1/stderr.txt" &
 game=$!
+trap 'kill -KILL "$game" 2>/dev/null || true' EXIT
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^KavolenZ$' | head -n 1)
+[ -n "$window" ] || { echo "the window never appeared"; exit 1; }
 sleep 2.5   # the title fanfare
 # S T A R T: the label's middle, in the side panel right of the 512-pixel play field.
 xdotool mousemove --window "$window" 589 85 click 1
