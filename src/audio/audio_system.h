@@ -32,6 +32,7 @@ class AudioSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
+  // The game's ports. Each request opens the device again if it was let go.
   Sound& sound();
   Music& music();
   // The wave-effect port with its asynchronous request, for the app and the tests.
@@ -49,14 +50,37 @@ class AudioSystem {
   // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", "disk", ...).
   const std::string& driver() const { return driver_; }
 
+  // An open device costs CPU time even when it plays silence (SDL feeds the sound server ~43 times a
+  // second), so it is let go whenever nothing sounds and no song is open (the title screen, after a game
+  // over) and opened again, in a few milliseconds, by the next request.
+  // Opens the device if it was let go; false when no device, not even the silent one, opens.
+  bool Acquire();
+  // Lets the device go if no effect sounds and no song is open. Runs on the window's thread; the end of
+  // every effect queues it there.
+  void ReleaseIfSilent();
+  bool device_open() const { return device_open_; }
+  // Queues ReleaseIfSilent on the window's thread; callable from any thread.
+  void QueueIdleCheck();
+
  private:
   AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string driver);
+  // Hooks the music and the end of effects into the freshly opened mixer.
+  void Listen();
+
+  class KeptOpenSound;
+  class KeptOpenMusic;
 
   std::string driver_;
+  Poster post_;
   bool open_ = true;
+  bool device_open_ = true;
+  // Queued idle checks hold it weakly, so one that runs after the system is gone does nothing.
+  std::shared_ptr<AudioSystem*> self_;
   std::unique_ptr<SdlMixerSound> sound_;
   std::unique_ptr<FluidSynthPlayer> player_;
   std::unique_ptr<SequencerControl> sequencer_;
+  std::unique_ptr<KeptOpenSound> kept_sound_;
+  std::unique_ptr<KeptOpenMusic> kept_music_;
   std::thread warm_thread_;
 };
 

@@ -108,6 +108,11 @@ void FluidSynthPlayer::Close() {
   DeletePlayerLocked();
 }
 
+bool FluidSynthPlayer::HasSong() const {
+  const std::lock_guard lock(mutex_);
+  return player_ != nullptr;
+}
+
 std::int32_t FluidSynthPlayer::Position() const {
   const std::lock_guard lock(mutex_);
   if (player_ == nullptr) return 0;

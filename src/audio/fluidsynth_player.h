@@ -32,6 +32,8 @@ class FluidSynthPlayer final : public MidiPlayer {
   void Play() override;
   void Pause() override;
   void Close() override;
+  // Whether a song is open (playing, paused or at its end): the device must stay open for it.
+  bool HasSong() const;
   std::int32_t Position() const override;
   std::int32_t Length() const override;
   std::int32_t Start() const override { return 0; }

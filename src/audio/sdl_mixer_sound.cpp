@@ -36,12 +36,21 @@ SdlMixerSound::SdlMixerSound(std::string program_dir) : program_dir_(std::move(p
 
 SdlMixerSound::~SdlMixerSound() { Shutdown(); }
 
-void SdlMixerSound::Shutdown() {
+void SdlMixerSound::Suspend() {
   if (!open_) return;
   Mix_HaltChannel(kEffectChannel);
+  open_ = false;
+}
+
+void SdlMixerSound::Resume() { open_ = !shut_; }
+
+void SdlMixerSound::Shutdown() {
+  if (shut_) return;
+  Suspend();
+  shut_ = true;
+  // Freeing a chunk needs no open mixer.
   for (auto& [file, chunk] : chunks_) Mix_FreeChunk(chunk);
   chunks_.clear();
-  open_ = false;
 }
 
 void SdlMixerSound::PlayEffect(std::string_view name) { PlayWaveAsync(EffectPath(program_dir_, name)); }

@@ -25,8 +25,12 @@ class SdlMixerSound final : public Sound {
   void PlayWaveAsync(const std::string& path);
   // Whether the effect channel is sounding now.
   bool Playing() const;
-  // Halts the channel and frees every decoded wave; later requests do nothing. Must run before the
-  // mixer closes: a Mix_* call on a closed mixer crashes.
+  // Halts the channel before the mixer closes (a Mix_* call on a closed mixer crashes); requests do
+  // nothing until Resume. Decoded waves are kept for the next time the mixer opens.
+  void Suspend();
+  // The mixer is open again.
+  void Resume();
+  // Suspends for good and frees every decoded wave.
   void Shutdown();
 
  private:
@@ -36,6 +40,7 @@ class SdlMixerSound final : public Sound {
 
   std::string program_dir_;
   bool open_ = true;
+  bool shut_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
 };
 

@@ -79,11 +79,22 @@ void PrintLogo(QPainter& painter, QColor colour, int o) {
 
 void QtDisplay::DrawTile(std::string_view name, std::int16_t column, std::int16_t row) {
   CopyNamedTile(window_.picImage, name, window_.picGame->picture(), kTile * column, kTile * row);
+  drawn_ |= QRect(kTile * column, kTile * row, kTile, kTile);
 }
 
-void QtDisplay::RefreshAfterClear() { window_.picGame->canvas()->repaint(); }
+void QtDisplay::RefreshAfterClear() {
+  window_.picGame->canvas()->repaint();
+  drawn_ = QRect();
+}
 
-void QtDisplay::RefreshAfterRedraw(int) { window_.picGame->canvas()->repaint(); }
+void QtDisplay::RefreshAfterRedraw(int) {
+  // A redraw that changed nothing still refreshes, as every redraw does.
+  if (drawn_.isEmpty())
+    window_.picGame->canvas()->repaint();
+  else
+    window_.picGame->canvas()->repaint(drawn_);
+  drawn_ = QRect();
+}
 
 void QtDisplay::DrawNextPair(const Pair& next, std::int16_t gravity) {
   QImage& picture = window_.picNext->picture();
@@ -99,6 +110,7 @@ void QtDisplay::DrawTitle() {
     for (std::int16_t column = 0; column < 16; ++column) DrawTile("BG_0", column, row);
   for (const auto& cell : kTitleFloor) DrawTile("BG_1", cell[0], cell[1]);
   window_.picGame->canvas()->repaint();
+  drawn_ = QRect();
 
   QImage& panel = window_.picData->picture();
   for (int row = 0; row < 16; ++row)

@@ -2,6 +2,8 @@
 // the DrawTimer, the window itself and the modal boxes.
 #pragma once
 
+#include <QRect>
+
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,8 @@ class QtDisplay final : public Display {
 
  private:
   MainWindow& window_;
+  // The cells drawn since the last refresh: a tick changes a few cells, so only they are repainted.
+  QRect drawn_;
 };
 
 class QtPanel final : public Panel {

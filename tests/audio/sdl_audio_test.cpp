@@ -166,6 +166,34 @@ TEST_F(EffectsOnDummy, AfterCloseEveryRequestDoesNothing) {
   events_.RunPending();
 }
 
+TEST_F(EffectsOnDummy, TheDeviceIsLetGoWhenSilentAndOpenedAgainByTheNextRequest) {
+  audio_->sound().PlayEffect("Touch");
+  events_.RunPending();
+  EXPECT_TRUE(audio_->device_open()) << "kept while the touch sounds";
+  audio_->sound().PlayWaveSync(KVZ_SOUND_DIR "/touch.wav");
+  events_.RunPending();
+  EXPECT_FALSE(audio_->device_open()) << "let go once the effect has ended";
+  EXPECT_FALSE(sound().Playing());
+
+  audio_->sound().PlayEffect("Title");
+  EXPECT_TRUE(audio_->device_open());
+  EXPECT_TRUE(sound().Playing()) << "the cached wave plays on the reopened device";
+  events_.RunPending();
+  EXPECT_TRUE(audio_->device_open());
+}
+
+TEST_F(EffectsOnDummy, AnOpenSongKeepsTheDeviceThroughTheEndOfEffects) {
+  audio_->music().StartMusic(KVZ_TEST_SONG);
+  audio_->sound().PlayWaveSync(KVZ_SOUND_DIR "/touch.wav");
+  events_.RunPending();
+  EXPECT_TRUE(audio_->device_open());
+  audio_->music().StopMusic();
+  audio_->sound().PlayWaveSync(KVZ_SOUND_DIR "/touch.wav");
+  events_.RunPending();
+  EXPECT_FALSE(audio_->device_open()) << "after the song is closed";
+  audio_->Close();
+}
+
 // The disk driver writes the mixed output to a file, flat out with no delay: a 3 s song loops in
 // milliseconds.
 class MusicOnDisk : public ::testing::Test {
