@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real game under a virtual X server with SDL's disk audio driver: START is clicked, a pair is dropped,
-# a few seconds are played, then the window is closed. What would have been heard must hold the song and the
+# five seconds are played, then the window is closed. What would have been heard must hold the song and the
 # "touch" of the landing, and the close must have written the high-score file.
 # Usage: play_under_xvfb.sh BUILD_DIR
 set -euo pipefail
@@ -27,7 +27,7 @@ sleep 2.5   # the title fanfare
 xdotool mousemove --window "$window" 589 85 click 1
 sleep 1.0
 xdotool windowfocus --sync "$window" key Down   # drops the pair: it lands and "touch" sounds
-sleep 3.0
+sleep 5.0
 kill -TERM "$game"
 wait "$game"
 DRIVE

@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
   }
   std::printf("seconds %.2f\n", double(capture.size()) / kRate);
 
-  // The loudest second of the capture stands for the music: the title fanfare lasts two seconds and the
-  // game's effects are short, so a whole loud second late in the run is the song.
+  // The loudest second from the third on stands for the music: the game's effects are short, and the
+  // two-second title fanfare (when the capture holds it: the device is let go after it, and the disk
+  // driver starts its file afresh when the device opens again at START) lies before it.
   double music = 0;
   for (std::size_t s = 3 * kRate; s + kRate <= capture.size(); s += kRate / 2)
     music = std::max(music, Rms(capture, s, kRate));
