@@ -23,7 +23,9 @@ void AnswerBox(QWidget* box, bool accept) {
   if (auto* message = qobject_cast<QMessageBox*>(box)) {
     QAbstractButton* button = accept ? message->button(QMessageBox::Yes) : message->button(QMessageBox::No);
     if (button == nullptr) button = accept ? message->button(QMessageBox::Ok) : message->button(QMessageBox::Cancel);
+    // A box with OK alone (support, about) closes with B too, as Escape closes it.
     if (button == nullptr && !accept) button = message->escapeButton();
+    if (button == nullptr && !accept) button = message->button(QMessageBox::Ok);
     if (button != nullptr) button->click();
     return;
   }
