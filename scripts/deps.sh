@@ -3,7 +3,7 @@
 
 kvz_packages=(
   cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fonts-liberation
+  qt6-base-dev libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   sox abcmidi
   clang libclang-rt-14-dev
