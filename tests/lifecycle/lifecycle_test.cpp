@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "key_codes.h"
 #include "test_support.h"
 
 namespace kvz {
@@ -152,7 +153,7 @@ TEST_F(LifecycleTest, PauseSavesTheIntervalAndResumeRestoresIt) {
   // Keys still act while paused: a move is applied at once.
   const auto column = rig.state.CurPair[0].X;
   rig.lifecycle.game().GameTick();   // a tick the window would not deliver; here it brings the pair in
-  rig.lifecycle.game().HandleKey(37);
+  rig.lifecycle.game().HandleKey(keys::kLeft);
   EXPECT_EQ(rig.state.CurPair[0].X, column - 1);
   rig.TakeLog();
 
