@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game_state.h"
-#include "headless_ports.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
+#include "recording_ports.h"
 
 namespace kvz::sim {
 
@@ -76,23 +76,16 @@ class Interpreter {
   Interpreter(std::istream& script, std::ostream& out, const std::string& program_dir)
       : script_(script),
         out_(out),
-        display_(out),
-        panel_(out),
-        timer_(out),
-        window_(out),
-        boxes_(out),
-        sound_(out),
-        music_(out),
+        ports_(out),
         file_(program_dir + "/KvZ.INI"),
-        scores_(out, file_),
-        game_end_(out),
-        lifecycle_(state_, Ports{display_, panel_, timer_, window_, boxes_, sound_, music_, random_}, scores_,
-                   program_dir, &game_end_) {}
+        scores_(ports_, file_),
+        lifecycle_(state_, Ports{ports_, ports_, ports_, ports_, ports_, ports_, ports_, ports_}, scores_,
+                   program_dir, &ports_) {}
 
   // Runs to the end of the script or of the program; throws Malformed or EmptyRandomQueue.
   void Run() {
     std::string line;
-    while (!window_.ended() && ReadLine(line)) {
+    while (!ports_.ended() && ReadLine(line)) {
       if (line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
       Execute(line);
     }
@@ -138,34 +131,34 @@ class Interpreter {
       state_.NextPair[1].Kind = ParseInt16(words[2], 0, 7);
     } else if (command == "random") {
       if (words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
-      for (std::size_t i = 1; i < words.size(); ++i) random_.Append(ParseRandom(words[i]));
+      for (std::size_t i = 1; i < words.size(); ++i) ports_.AppendDraw(ParseRandom(words[i]));
     } else if (command == "answer") {
-      boxes_.SetNextAnswer(QuotedText(line));
+      ports_.SetNextAnswer(QuotedText(line));
     } else if (command == "confirm") {
       ExpectWords(words, 2);
       if (words[1] != "yes" && words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
-      boxes_.SetNextConfirm(words[1] == "yes");
+      ports_.SetNextConfirm(words[1] == "yes");
     } else if (command == "load") {
       ExpectWords(words, 1);
       lifecycle_.Load();
     } else if (command == "start") {
       ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblStart)) lifecycle_.ClickStart();
+      if (ports_.Enabled(Button::lblStart)) lifecycle_.ClickStart();
     } else if (command == "pause") {
       ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblPause)) lifecycle_.ClickPause();
+      if (ports_.Enabled(Button::lblPause)) lifecycle_.ClickPause();
     } else if (command == "exit") {
       ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblExit)) lifecycle_.ClickExit();
+      if (ports_.Enabled(Button::lblExit)) lifecycle_.ClickExit();
     } else if (command == "close") {
       ExpectWords(words, 1);
       lifecycle_.Close();
-      window_.Quit();   // the window is gone: the program ends
+      ports_.Quit();   // the window is gone: the program ends
     } else if (command == "tick") {
       if (words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
       const int count = words.size() == 2 ? ParseInteger<int>(words[1], 0, 100'000'000) : 1;
       for (int i = 0; i < count; ++i) {
-        if (timer_.Interval() != 0) lifecycle_.game().GameTick();
+        if (ports_.Interval() != 0) lifecycle_.game().GameTick();
       }
     } else if (command == "key") {
       ExpectWords(words, 2);
@@ -238,7 +231,7 @@ class Interpreter {
     } else if (name == "FirstSpawn") {
       state_.FirstSpawn = flag();
     } else if (name == "Interval") {
-      timer_.SetQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+      ports_.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
     } else {
       throw Malformed{"unknown variable \"" + std::string(name) + "\""};
     }
@@ -259,7 +252,7 @@ class Interpreter {
          << " GravityGauge=" << s.GravityGauge << " DangerCount=" << s.DangerCount << " Points=" << s.Points
          << " HighPoint=" << s.HighPoint << " HighName=\"" << s.HighName << "\" KeyReady=" << s.KeyReady
          << " Landed=" << s.Landed << " FirstSpawn=" << s.FirstSpawn << " SavedInterval=" << s.SavedInterval
-         << " Interval=" << timer_.Interval() << '\n';
+         << " Interval=" << ports_.Interval() << '\n';
     out_ << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' '
          << s.CurPair[1].X << ' ' << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
     out_ << "nextpair " << s.NextPair[0].Kind << ' ' << s.NextPair[1].Kind << '\n';
@@ -273,17 +266,9 @@ class Interpreter {
   std::ostream& out_;
   int line_number_ = 0;
   GameState state_;
-  TextDisplay display_;
-  TextPanel panel_;
-  TextTimer timer_;
-  TextWindow window_;
-  ScriptedBoxes boxes_;
-  TextSound sound_;
-  TextMusic music_;
-  QueuedRandom random_;
+  RecordingPorts ports_;
   IniScoreFile file_;
-  TextScoreFile scores_;
-  TextGameEnd game_end_;
+  RecordingScoreFile scores_;
   Lifecycle lifecycle_;
 };
 
