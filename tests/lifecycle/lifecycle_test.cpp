@@ -1,4 +1,4 @@
-// The lifecycle's sequences, checked line by line on the driver's text ports.
+// The lifecycle's sequences, checked line by line on the recording ports.
 #include <gtest/gtest.h>
 
 #include <string>

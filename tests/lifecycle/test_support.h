@@ -1,4 +1,4 @@
-// Helpers shared by the lifecycle tests: a temporary directory and a lifecycle wired to text ports.
+// Helpers shared by the lifecycle tests: a temporary directory and a lifecycle wired to the recording ports.
 #pragma once
 
 #include <grp.h>
