@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "key_codes.h"
+
 namespace kvz {
 
 std::int16_t ArrowKeyCode(PadDirection direction) {
   switch (direction) {
-    case PadDirection::kLeft: return 37;
-    case PadDirection::kUp: return 38;
-    case PadDirection::kRight: return 39;
-    case PadDirection::kDown: return 40;
+    case PadDirection::kLeft: return keys::kLeft;
+    case PadDirection::kUp: return keys::kUp;
+    case PadDirection::kRight: return keys::kRight;
+    case PadDirection::kDown: return keys::kDown;
     case PadDirection::kNone: break;
   }
-  return 0;
+  return keys::kNone;
 }
 
 std::int16_t DirectionRepeat::Push(PadDirection direction, std::int64_t now_ms) {

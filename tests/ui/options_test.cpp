@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "key_codes.h"
 #include "options_menu.h"
 #include "rig.h"
 #include "window_scale.h"
@@ -16,7 +17,7 @@ namespace kvz::test {
 namespace {
 
 bool IsGameKey(std::int16_t code) {
-  return (code >= 37 && code <= 40) || code == 98 || code == 100 || code == 102 || code == 104;
+  return std::find(keys::kAll.begin(), keys::kAll.end(), code) != keys::kAll.end();
 }
 
 class Options : public ::testing::Test {
@@ -29,7 +30,7 @@ class Options : public ::testing::Test {
     handlers.exit = [this] { rig.life.ClickExit(); };
     handlers.copy = [this] { rig.life.ClickCopy(); };
     handlers.key = [this](std::int16_t code) {
-      keys.push_back(code);
+      received.push_back(code);
       rig.life.game().HandleKey(code);
     };
     handlers.close = [this] { rig.life.Close(); };
@@ -38,7 +39,7 @@ class Options : public ::testing::Test {
     rig.window.show();
     rig.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
-    rig.sound.calls.clear();
+    rig.sound.log.clear();
   }
   void TearDown() override {
     if (options.menu().isVisible()) options.menu().close();
@@ -49,7 +50,7 @@ class Options : public ::testing::Test {
   std::vector<SettingsEdit> edits;
   OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.timer}, Settings{},
                       [this](const SettingsEdit& edit) { edits.push_back(edit); }};
-  std::vector<std::int16_t> keys;
+  std::vector<std::int16_t> received;
 };
 
 // What the saved edits make of the defaults.
@@ -98,12 +99,12 @@ TEST_F(Options, ShortcutsAndMenuKeysActWithoutReachingTheRules) {
   EXPECT_TRUE(options.menu().isVisible());
   options.menu().close();
 
-  EXPECT_TRUE(std::none_of(keys.begin(), keys.end(), IsGameKey)) << keys.size() << " game keys";
+  EXPECT_TRUE(std::none_of(received.begin(), received.end(), IsGameKey)) << received.size() << " game keys";
   EXPECT_EQ(rig.state.CurPair, pair_before);
   // The watch itself sees game keys.
   rig.Key(Qt::Key_Left);
-  ASSERT_EQ(keys.size(), 1U);
-  EXPECT_EQ(keys[0], 37);
+  ASSERT_EQ(received.size(), 1U);
+  EXPECT_EQ(received[0], keys::kLeft);
 }
 
 TEST_F(Options, ARightClickAnywhereOpensTheMenu) {
@@ -125,16 +126,16 @@ TEST_F(Options, MusicOffStopsTheSongAtOnceAndOnAgainStartsItOnlyDuringAGame) {
   // The title screen: switching never starts a song.
   options.music()->trigger();
   options.music()->trigger();
-  EXPECT_TRUE(rig.music.calls.empty());
+  EXPECT_TRUE(rig.music.log.empty());
 
   rig.Click(rig.window.lblStart);
-  ASSERT_EQ(rig.music.calls.size(), 1U);
-  const std::string song = rig.music.calls[0];
+  ASSERT_EQ(rig.music.log.size(), 1U);
+  const std::string song = rig.music.log[0];
   options.music()->trigger();
-  EXPECT_EQ(rig.music.calls, (std::vector<std::string>{song, "stop"}));
+  EXPECT_EQ(rig.music.log, (std::vector<std::string>{song, "music-stop"}));
   EXPECT_FALSE(Applied(edits).music);
   options.music()->trigger();
-  EXPECT_EQ(rig.music.calls, (std::vector<std::string>{song, "stop", song}));
+  EXPECT_EQ(rig.music.log, (std::vector<std::string>{song, "music-stop", song}));
   EXPECT_TRUE(Applied(edits).music);
 }
 
@@ -154,13 +155,13 @@ TEST_F(Options, EffectsOffSilenceEveryRequestIncludingTheGameOverWait) {
   options.effects()->trigger();
   PlayToTheEnd(rig);
   ASSERT_EQ(rig.timer.Interval(), 0) << "the game did not end";
-  EXPECT_TRUE(rig.sound.calls.empty()) << rig.sound.calls.front();
+  EXPECT_TRUE(rig.sound.log.empty()) << rig.sound.log.front();
 
   options.effects()->trigger();
   rig.Click(rig.window.lblStart);
   rig.Key(Qt::Key_Down);
-  ASSERT_FALSE(rig.sound.calls.empty());
-  EXPECT_EQ(rig.sound.calls.front(), "Touch");
+  ASSERT_FALSE(rig.sound.log.empty());
+  EXPECT_EQ(rig.sound.log.front(), "sound Touch");
   EXPECT_TRUE(Applied(edits).effects);
 }
 
@@ -228,7 +229,7 @@ TEST_F(Options, TwiceTheSizeShowsEveryPixelAsACrispSquareAndTheGameRunsOn) {
   EXPECT_EQ(rig.Shot().scaled(1332, 1022, Qt::IgnoreAspectRatio, Qt::FastTransformation), dropped);
   EXPECT_EQ(rig.window.picGame->canvas()->mapTo(&rig.window, QPoint(0, 0)), QPoint(0, 0));
   rig.Key(Qt::Key_Left);
-  EXPECT_FALSE(keys.empty());
+  EXPECT_FALSE(received.empty());
 }
 
 TEST_F(Options, ThreeTimesTheSizeAndAClickOnTheEnlargedStartLabel) {
