@@ -94,6 +94,7 @@ std::vector<PadCommand> SdlGamePads::Poll(std::int64_t now_ms) {
   SDL_GameControllerUpdate();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERDEVICEREMAPPED) > 0) {
+    last_input_ms_ = now_ms;
     switch (event.type) {
       case SDL_CONTROLLERDEVICEADDED: Add(event.cdevice.which); break;
       case SDL_CONTROLLERDEVICEREMOVED: Remove(event.cdevice.which); break;
@@ -147,11 +148,14 @@ std::vector<PadCommand> SdlGamePads::Poll(std::int64_t now_ms) {
 
 int SdlGamePads::PollDelayMs(std::int64_t now_ms) const {
   if (pads_.empty()) return kLookForPadsMs;
+  bool held = false;
   int delay = kPollPadsMs;
   for (const auto& [id, pad] : pads_) {
     const std::int64_t until = pad->repeat.UntilNext(now_ms);
+    held |= until >= 0;
     if (until >= 0 && until < delay) delay = static_cast<int>(until);
   }
+  if (!held && now_ms - last_input_ms_ >= kActiveMs) return kRestingPollMs;
   return delay;
 }
 

@@ -14,10 +14,14 @@ namespace kvz {
 
 class SdlGamePads final : public PadSource {
  public:
-  // While no controller is connected the window only looks for one being plugged in, once a second;
-  // with one connected it polls often enough that a press shows within a frame or two.
-  static constexpr int kLookForPadsMs = 1000;
+  // While no controller is connected the window only looks for one being plugged in, every two
+  // seconds. With one connected it polls often enough that a press shows within a frame or two while
+  // the player is using the pad (any input in the last two seconds, or a direction held), and ten
+  // times a second once the pad rests, since each poll costs a little CPU time on an idle screen.
+  static constexpr int kLookForPadsMs = 2000;
   static constexpr int kPollPadsMs = 10;
+  static constexpr int kRestingPollMs = 100;
+  static constexpr std::int64_t kActiveMs = 2000;
 
   // Loads the mappings in `mapping_file` (SDL's gamecontrollerdb.txt format; a missing file is fine)
   // and those of SDL_GAMECONTROLLERCONFIG, then starts SDL's controller subsystem. Null when that
@@ -42,6 +46,8 @@ class SdlGamePads final : public PadSource {
   // By SDL's instance id, which stays unique for the whole run.
   std::map<std::int32_t, std::unique_ptr<Pad>> pads_;
   int file_mappings_ = 0;
+  // When a pad last sent anything or was plugged in.
+  std::int64_t last_input_ms_ = -kActiveMs;
 };
 
 }  // namespace kvz

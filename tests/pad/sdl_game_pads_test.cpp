@@ -112,9 +112,14 @@ TEST(SdlGamePads, AHeldDpadRepeatsLikeAHeldKeyOnTheInjectedClock) {
   // Polled no later than the next repeat is due.
   EXPECT_LE(pads->PollDelayMs(1400), 10);
   EXPECT_EQ(pads->PollDelayMs(1445), 5);
+  // Held long past the active time, it still repeats on time.
+  EXPECT_EQ(pads->PollDelayMs(5000), 0);
   pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
   EXPECT_TRUE(pads->Poll(1450).empty());
   EXPECT_TRUE(pads->Poll(1500).empty());
+  // Let go: polled often for two seconds after the last input, then at the resting pace.
+  EXPECT_EQ(pads->PollDelayMs(3449), SdlGamePads::kPollPadsMs);
+  EXPECT_EQ(pads->PollDelayMs(3450), SdlGamePads::kRestingPollMs);
 }
 
 TEST(SdlGamePads, PadsPluggedInBeforeAndAfterTheStartAreSeenAndUnpluggingForgetsOnlyThatOne) {
