@@ -16,11 +16,12 @@ class SdlGamePads final : public PadSource {
  public:
   // While no controller is connected the window only looks for one being plugged in, every two
   // seconds. With one connected it polls often enough that a press shows within a frame or two while
-  // the player is using the pad (any input in the last two seconds, or a direction held), and ten
-  // times a second once the pad rests, since each poll costs a little CPU time on an idle screen.
+  // the player is using the pad (any input in the last two seconds, or a direction held), and four
+  // times a second once the pad rests, since each poll costs a little CPU time on an idle screen: the
+  // first press after a rest may wait up to a quarter of a second.
   static constexpr int kLookForPadsMs = 2000;
   static constexpr int kPollPadsMs = 10;
-  static constexpr int kRestingPollMs = 100;
+  static constexpr int kRestingPollMs = 250;
   static constexpr std::int64_t kActiveMs = 2000;
 
   // Loads the mappings in `mapping_file` (SDL's gamecontrollerdb.txt format; a missing file is fine)
