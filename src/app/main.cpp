@@ -16,6 +16,7 @@
 #include "clock_random.h"
 #include "game_state.h"
 #include "ini_score_file.h"
+#include "install_layout.h"
 #include "lifecycle.h"
 #include "main_window.h"
 #include "null_ports.h"
@@ -27,10 +28,11 @@ int main(int argc, char* argv[]) {
   // First of all, so that a signal during start-up is held until the window can end cleanly.
   kvz::CatchQuitSignals();
 
-  // Sounds, songs and the high score live beside the executable.
+  // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;
   const std::string program_dir =
       std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  const kvz::GameLayout layout = kvz::FindGameLayout(program_dir, KVZ_INSTALLED_DATA);
 
   // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, so the
   // window appears no later for it. Completion reports of the music run later on the window's thread.
@@ -38,7 +40,7 @@ int main(int argc, char* argv[]) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   };
   std::future<std::unique_ptr<kvz::AudioSystem>> opening =
-      std::async(std::launch::async, [&program_dir, &post] { return kvz::AudioSystem::Open(program_dir, post); });
+      std::async(std::launch::async, [&layout, &post] { return kvz::AudioSystem::Open(layout.data_dir, post); });
 
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
@@ -63,10 +65,11 @@ int main(int argc, char* argv[]) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     return static_cast<std::uint64_t>(micros % (86'400LL * 1'000'000LL));
   });
-  kvz::IniScoreFile scores(kvz::ScoreFileLocation(program_dir));
+  const kvz::ScoreFilePlace score_place = kvz::ScoreFileLocation(program_dir, layout.installed);
+  kvz::IniScoreFile scores(score_place.path, score_place.read_fallback);
 
   const kvz::Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
-  kvz::Lifecycle lifecycle(state, ports, scores, program_dir);
+  kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir);
   kvz::WireWindow(window, timer, lifecycle);
 
   // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box.
