@@ -2,6 +2,7 @@
 // after a box that was open has been ended.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <csignal>
@@ -117,6 +118,8 @@ TEST(SignalDuringNameEntry, EndsTheBoxAsEnterWouldRecordsTheScoreThenRunsTheClos
       }
       answered = true;
       std::raise(SIGTERM);
+      // Should the signal leave the box open, it is cancelled later, so the test fails instead of hanging.
+      QTimer::singleShot(2000, box, [box] { static_cast<QDialog*>(box)->reject(); });
     });
     rig.life.GameOver();
     ASSERT_TRUE(answered);
@@ -140,7 +143,10 @@ TEST(SignalDuringSure, AnswersNoAndRunsTheCloseStepsOnce) {
   std::vector<int> exits;
   QuitSignals quit_signals([&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
-  WhenModalOpens([](QWidget*) { std::raise(SIGHUP); });
+  WhenModalOpens([](QWidget* box) {
+    std::raise(SIGHUP);
+    QTimer::singleShot(2000, box, [box] { static_cast<QDialog*>(box)->reject(); });
+  });
   rig.Click(rig.window.lblExit);
   EXPECT_EQ(rig.quits, 0) << "the box was answered No";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !exits.empty(); }, 2000));
