@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <cstdint>
 #include <utility>
@@ -86,6 +87,16 @@ void EffectFinished(int) {
   if (AudioSystem* audio = g_listening.load()) audio->QueueIdleCheck();
 }
 
+// Runs one request of the game's ports. Whatever goes wrong in it (memory, a thread that cannot start)
+// costs that sound and nothing else: no exception reaches the rules.
+template <typename Request>
+void NothingEscapes(Request&& request) noexcept {
+  try {
+    request();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 // The game's sound port: the effects, with the device opened first.
@@ -93,10 +104,14 @@ class AudioSystem::KeptOpenSound final : public Sound {
  public:
   KeptOpenSound(AudioSystem& audio, SdlMixerSound& effects) : audio_(audio), effects_(effects) {}
   void PlayEffect(std::string_view name) override {
-    if (audio_.Acquire()) effects_.PlayEffect(name);
+    NothingEscapes([&] {
+      if (audio_.Acquire()) effects_.PlayEffect(name);
+    });
   }
   void PlayWaveSync(const std::string& path) override {
-    if (audio_.Acquire()) effects_.PlayWaveSync(path);
+    NothingEscapes([&] {
+      if (audio_.Acquire()) effects_.PlayWaveSync(path);
+    });
   }
 
  private:
@@ -110,10 +125,14 @@ class AudioSystem::KeptOpenMusic final : public Music {
  public:
   KeptOpenMusic(AudioSystem& audio, Music& sequencer) : audio_(audio), sequencer_(sequencer) {}
   void StartMusic(const std::string& path) override {
-    audio_.Acquire();
-    sequencer_.StartMusic(path);
+    NothingEscapes([&] {
+      audio_.Acquire();
+      sequencer_.StartMusic(path);
+    });
   }
-  void StopMusic() override { sequencer_.StopMusic(); }
+  void StopMusic() override {
+    NothingEscapes([&] { sequencer_.StopMusic(); });
+  }
 
  private:
   AudioSystem& audio_;
@@ -160,7 +179,15 @@ void AudioSystem::BeginOpening() {
   opening->player = player_.get();
   opening_ = opening;
   // Detached: a sound server that never answers keeps it for as long as it likes, and the program's end
-  // does not wait for it.
+  // does not wait for it. Should no thread start, there is no device: the game plays on silently.
+  try {
+    StartOpeningThread(opening);
+  } catch (const std::system_error&) {
+    opening->done = true;
+  }
+}
+
+void AudioSystem::StartOpeningThread(const std::shared_ptr<Opening>& opening) {
   std::thread([opening] {
     const auto started = Clock::now();
     const bool opened = OpenMixerOrDummy();
@@ -266,7 +293,8 @@ SequencerControl& AudioSystem::sequencer() { return *sequencer_; }
 
 void AudioSystem::Warm() {
   if (warm_thread_.joinable()) return;
-  warm_thread_ = std::thread([player = player_.get()] { player->Warm(); });
+  // Without a thread of its own the first song loads the soundfont itself.
+  NothingEscapes([this] { warm_thread_ = std::thread([player = player_.get()] { player->Warm(); }); });
 }
 
 }  // namespace kvz

@@ -80,6 +80,7 @@ class AudioSystem {
   void BeginOpening();
 
   struct Opening;
+  static void StartOpeningThread(const std::shared_ptr<Opening>& opening);
 
   class KeptOpenSound;
   class KeptOpenMusic;
