@@ -20,5 +20,5 @@ sleep "$2"
 kill -TERM "$game"
 status=0
 wait "$game" || status=$?
-# A caught SIGTERM ends through the close steps, with status 0 or 128 + 15.
-[ "$status" -eq 0 ] || [ "$status" -eq 143 ] || { echo "the game ended with status $status"; exit 1; }
+# A quit signal ends the game through the close steps, with the signal's own status.
+[ "$status" -eq 143 ] || { echo "the game exited with $status after SIGTERM, not 143"; exit 1; }

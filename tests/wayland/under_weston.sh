@@ -43,8 +43,8 @@ kill -TERM "$game_pid"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
-# A caught quit signal ends through the close steps, with status 0 or 128 + 15.
-case $status in 0 | 143) echo "game ended through its close steps" ;; *) echo "game exit status $status" ;; esac
+# A quit signal ends the game through the close steps, with the signal's own status.
+if [ "$status" -eq 143 ]; then echo "game ended through its close steps"; else echo "game exit status $status"; fi
 echo "game stderr bytes: $(wc -c <"$work/game-stderr.txt")"
 cat "$work/game-stderr.txt"
 test -s "$work/game/KvZ.INI" && echo "high score written"
