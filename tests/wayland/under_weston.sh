@@ -38,7 +38,19 @@ mkdir "$work/game"
 cp "$game" "$(dirname "$game")"/*.wav "$(dirname "$game")"/*.mid "$work/game/"
 "$work/game/kavolenz" 2>"$work/game-stderr.txt" &
 game_pid=$!
-sleep 3
+# The title screen waits for input: once the game's CPU time stops growing it is in its event loop, where
+# SIGTERM runs the close steps (before that, a signal ends it at once, saving nothing). A loaded machine
+# can take several seconds to get there.
+cpu_time() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+sleep 2
+last=$(cpu_time)
+for _ in $(seq 40); do
+  sleep 0.5
+  now=$(cpu_time)
+  [ "$now" = "$last" ] && break
+  last=$now
+done
+sleep 0.5
 kill -TERM "$game_pid"
 status=0
 wait "$game_pid" || status=$?
