@@ -107,4 +107,25 @@ double MaxMomentary(const Signal& signal) {
   return Lufs(loudest);
 }
 
+double Range(const Signal& signal) {
+  const long window = std::lround(3.0 * signal.rate), hop = std::lround(1.0 * signal.rate);
+  std::vector<double> levels;
+  for (const double w : WindowMeans(FramePower(signal), 0, window, hop)) {
+    if (Lufs(w) > -70.0) levels.push_back(w);
+  }
+  if (levels.empty()) return 0.0;
+  double mean = 0;
+  for (const double w : levels) mean += w;
+  mean /= double(levels.size());
+  std::vector<double> kept;
+  for (const double w : levels) {
+    if (Lufs(w) > Lufs(mean) - 20.0) kept.push_back(Lufs(w));
+  }
+  std::sort(kept.begin(), kept.end());
+  const auto at = [&](double fraction) {
+    return kept[std::min(kept.size() - 1, static_cast<std::size_t>(std::lround(fraction * double(kept.size() - 1))))];
+  };
+  return at(0.95) - at(0.10);
+}
+
 }  // namespace kvz::loudness

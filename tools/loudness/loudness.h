@@ -28,6 +28,11 @@ double Integrated(const Signal& signal);
 // surrounded by silence, so a sound shorter than the window reads as the window that holds it all.
 double MaxMomentary(const Signal& signal);
 
+// Loudness range in LU (EBU Tech 3342): the spread between the 10th and 95th percentiles of the
+// short-term (3 s) loudness, every second, of the windows within 20 LU of their mean. How far the
+// quiet passages of a song lie under the loud ones.
+double Range(const Signal& signal);
+
 // The K-weighted signal of one channel: the weighting BS.1770 measures through.
 std::vector<double> KWeighted(const Signal& signal, int channel);
 

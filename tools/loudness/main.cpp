@@ -1,6 +1,6 @@
-// kvz-loudness FILE.wav: prints the loudest momentary loudness and the integrated loudness (LUFS) and
-// the sample peak (dBFS) of a 16-bit PCM wave file. A mono file counts as played on both speakers,
-// as the game plays its effects.
+// kvz-loudness FILE.wav: prints the loudest momentary loudness and the integrated loudness (LUFS), the
+// loudness range (LU) and the sample peak (dBFS) of a 16-bit PCM wave file, and for a stereo file how
+// alike its channels are. A mono file counts as played on both speakers, as the game plays its effects.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,9 +54,16 @@ int main(int argc, char** argv) {
   }
   float peak = 0;
   for (const float s : samples) peak = std::fmax(peak, std::fabs(s));
+  // How alike the two speakers are (1: mono).
+  double lr = 0, ll = 0, rr = 0;
+  for (std::size_t i = 0; channels == 2 && i + 1 < samples.size(); i += 2) {
+    lr += double(samples[i]) * samples[i + 1], ll += double(samples[i]) * samples[i], rr += double(samples[i + 1]) * samples[i + 1];
+  }
   const kvz::loudness::Signal signal{samples.data(), samples.size() / static_cast<std::size_t>(channels), channels,
                                      rate, channels == 1};
-  std::printf("momentary-max %.2f integrated %.2f peak %.2f\n", kvz::loudness::MaxMomentary(signal),
-              kvz::loudness::Integrated(signal), 20.0 * std::log10(std::fmax(peak, 1e-9F)));
+  std::printf("momentary-max %.2f integrated %.2f range %.2f peak %.2f\n", kvz::loudness::MaxMomentary(signal),
+              kvz::loudness::Integrated(signal), kvz::loudness::Range(signal),
+              20.0 * std::log10(std::fmax(peak, 1e-9F)));
+  if (channels == 2) std::printf("left-right correlation %.3f\n", lr / std::sqrt(ll * rr + 1e-30));
   return 0;
 }
