@@ -143,13 +143,13 @@ void PrintTo(const Effect& effect, std::ostream* out) { *out << effect.file; }
 // ones 5-6 LU over, the title no louder than the loudest effect.
 const Effect kEffects[] = {
     // The one low knock: its body at 350-500 Hz, and a click at 2-4 kHz.
-    {"touch.wav", -21, 0.06, 0.16, 350, 500, -3},
+    {"touch.wav", -22.5, 0.06, 0.16, 350, 500, -3},
     // A bright tick and a sweep that falls from 1.5 kHz to 520 Hz.
     {"fall.wav", -19, 0.25, 0.4, 500, 3000, -1},
     // The chime's ring lasts about half a second; nothing harsh above 5 kHz.
     {"delete.wav", -19, 0.45, 0.7, 1000, 5000, -1},
     // The bomb's body at 100-300 Hz carries it on small speakers.
-    {"bomb.wav", -17, 0.6, 1.1, 90, 330, -6},
+    {"bomb.wav", -18, 0.6, 1.1, 90, 330, -6},
     {"safe.wav", -19, 0.25, 0.45, 900, 4000, -1},
     // A phrase of five notes, the last held.
     {"gameover.wav", -18, 1.3, 1.75, 250, 2500, -1},
@@ -174,7 +174,7 @@ TEST_P(EffectFile, IsAShortLevelledWaveWithoutClippingOrClicks) {
     peak = std::max(peak, std::abs(int(s)));
     sum += s;
   }
-  EXPECT_LT(Db(peak / 32768.0), -1.0) << "too near full scale";
+  EXPECT_LT(Db(peak / 32768.0), -5.0) << "would clip over a loud bar of a song";
   EXPECT_LT(std::abs(sum / double(wave.samples.size())), 3.0) << "an offset from zero";
 
   const std::vector<float> floats = Floats(wave);
@@ -183,6 +183,13 @@ TEST_P(EffectFile, IsAShortLevelledWaveWithoutClippingOrClicks) {
 
   const std::vector<double> x(floats.begin(), floats.end());
   EXPECT_LT(BandShareDb(x, 0, 30, rate), -30.0) << "energy below 30 Hz, which no speaker plays";
+  // Laptop speakers play little below 250 Hz: the effect must still come through nearly as loud.
+  std::vector<double> small = x;
+  for (const double q : {0.5412, 1.3066}) RunFilter(small, 'h', 250, q, rate);
+  const std::vector<float> small_floats(small.begin(), small.end());
+  EXPECT_GT(loudness::MaxMomentary({small_floats.data(), small_floats.size(), 1, int(wave.rate), true}),
+            effect.lufs - 4.0)
+      << "too quiet on small speakers";
   EXPECT_GT(BandShareDb(x, effect.band_low, effect.band_high, rate), effect.share_db)
       << "too little between " << effect.band_low << " and " << effect.band_high << " Hz";
   const double audible = AudibleSeconds(x, rate);

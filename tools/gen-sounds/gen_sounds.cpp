@@ -21,8 +21,9 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = std::numbers::pi;
-// Nothing may come nearer full scale than this, so the mixer never clips one effect on its own.
-constexpr double kMaxPeakDb = -1.0;
+// Nothing may come nearer full scale than this, so an effect over the loudest bar of a song (which
+// peaks near -7 dBFS) hardly ever clips in the mixer.
+constexpr double kMaxPeakDb = -5.0;
 
 using Wave = std::vector<double>;
 
@@ -113,6 +114,15 @@ void Shape(Wave& w, double attack, double t60) {
   for (std::size_t i = 0; i < w.size(); ++i) w[i] *= Envelope(double(i) / kRate, attack, t60);
 }
 
+// Rounds off the crests of a noise to `crest` times its RMS, as an overdriven thing sounds: otherwise
+// the rare crests of a noise set its peak far above its loudness.
+void Saturate(Wave& w, double crest) {
+  double power = 0;
+  for (const double x : w) power += x * x;
+  const double ceiling = crest * std::sqrt(power / double(w.size()));
+  for (double& x : w) x = ceiling * std::tanh(x / ceiling);
+}
+
 // A fourth-order high-pass: nothing below the speakers' reach, and no offset.
 void HighPass(Wave& w, double freq) {
   Filter('h', freq, 0.5412).Run(w);
@@ -121,13 +131,13 @@ void HighPass(Wave& w, double freq) {
 
 // A soft knock: a short wooden body at 350-500 Hz and a click at 2-4 kHz, gone in a tenth of a second.
 Wave Touch() {
-  Wave out = Tone(0.16, 470, 390, 0.05, 0.0015, 0.11);
+  Wave out = Tone(0.2, 470, 390, 0.05, 0.0015, 0.16);
   Mix(out, Tone(0.14, 1090, 1000, 0.05, 0.001, 0.04), 0, 0.25);
   Wave click = Noise(0.02, 7);
   Filter('b', 3000, 1.2).Run(click);
   Filter('b', 3000, 1.2).Run(click);
   Shape(click, 0.0005, 0.012);
-  Mix(out, click, 0, 1.0);
+  Mix(out, click, 0, 0.35);
   return out;
 }
 
@@ -162,17 +172,20 @@ Wave Bomb() {
     const double from = std::abs(bursts[k * kBurst]);
     const double to = std::abs(bursts[std::min(crackle.size() - 1, (k + 1) * kBurst)]);
     const double g = from + (to - from) * double(i % kBurst) / kBurst;
-    crackle[i] *= g * g * g * 3.0;
+    crackle[i] *= g * g * 2.0;
   }
-  Shape(crackle, 0.001, 0.45);
+  Saturate(crackle, 1.0);
+  Shape(crackle, 0.003, 0.8);
   Wave body = Noise(1.1, 5);
   Filter('b', 170, 0.8).Run(body);
   Filter('b', 170, 0.8).Run(body);
-  Shape(body, 0.004, 1.0);
+  Saturate(body, 2.0);
+  Shape(body, 0.015, 1.4);
   Wave out = Tone(1.1, 95, 48, 0.6, 0.004, 0.8);
-  for (double& s : out) s *= 0.6;
-  Mix(out, body, 0, 5.0);
-  Mix(out, crackle, 0, 2.0);
+  for (double& s : out) s *= 0.35;
+  Mix(out, body, 0, 4.0);
+  // The crackle carries the bomb on small speakers, which play little of the body.
+  Mix(out, crackle, 0, 5.0);
   HighPass(out, 35);
   return out;
 }
@@ -229,12 +242,12 @@ struct Recipe {
 int main(int argc, char** argv) {
   const Recipe recipes[] = {
       // Heard many times a minute: just over the music.
-      {"touch", Touch, -21.0},
+      {"touch", Touch, -22.5},
       {"fall", Fall, -19.0},
       {"delete", Delete, -19.0},
       {"safe", Safe, -19.0},
       // The big events stand out more; the title is no louder than the loudest of them.
-      {"bomb", Bomb, -17.0},
+      {"bomb", Bomb, -18.0},
       {"gameover", GameOver, -18.0},
       {"KavolenZ", Fanfare, -18.0},
   };
