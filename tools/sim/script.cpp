@@ -2,16 +2,18 @@
 #include "script.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "game_state.h"
-#include "headless_ports.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
+#include "recording_ports.h"
 
 namespace kvz::sim {
 
@@ -21,6 +23,35 @@ namespace {
 struct Malformed {
   std::string message;
 };
+
+// A script line holds at most this many bytes (its CR included, its LF not); a longer one is refused
+// before more of it is read.
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// A message quotes at most this many bytes of what it complains about.
+constexpr std::size_t kMaxQuotedBytes = 80;
+
+// `text` in double quotes for a message: cut after 80 bytes (marked "..."), and every byte outside
+// printable ASCII, the quote and the backslash written as an escape, so a message is one short line of
+// plain text whatever the script held.
+std::string Quote(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (const char c : text.substr(0, kMaxQuotedBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xf];
+    } else {
+      quoted += c;
+    }
+  }
+  if (text.size() > kMaxQuotedBytes) quoted += "...";
+  return quoted + '"';
+}
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -40,7 +71,7 @@ Integer ParseInteger(std::string_view word, long long lowest, long long highest)
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc() || end != word.data() + word.size() || value < lowest || value > highest) {
     throw Malformed{"expected a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
-                    ", got \"" + std::string(word) + "\""};
+                    ", got " + Quote(word)};
   }
   return static_cast<Integer>(value);
 }
@@ -55,8 +86,7 @@ double ParseRandom(std::string_view word) {
   const auto [end, error] =
       std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
   if (error != std::errc() || end != word.data() + word.size() || !(value >= 0.0 && value < 1.0)) {
-    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got \"" +
-                    std::string(word) + "\""};
+    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got " + Quote(word)};
   }
   return value;
 }
@@ -76,23 +106,16 @@ class Interpreter {
   Interpreter(std::istream& script, std::ostream& out, const std::string& program_dir)
       : script_(script),
         out_(out),
-        display_(out),
-        panel_(out),
-        timer_(out),
-        window_(out),
-        boxes_(out),
-        sound_(out),
-        music_(out),
+        ports_(out),
         file_(program_dir + "/KvZ.INI"),
-        scores_(out, file_),
-        game_end_(out),
-        lifecycle_(state_, Ports{display_, panel_, timer_, window_, boxes_, sound_, music_, random_}, scores_,
-                   program_dir, &game_end_) {}
+        scores_(ports_, file_),
+        lifecycle_(state_, Ports{ports_, ports_, ports_, ports_, ports_, ports_, ports_, ports_}, scores_,
+                   program_dir, &ports_) {}
 
   // Runs to the end of the script or of the program; throws Malformed or EmptyRandomQueue.
   void Run() {
     std::string line;
-    while (!window_.ended() && ReadLine(line)) {
+    while (!ports_.ended() && ReadLine(line)) {
       if (line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
       Execute(line);
     }
@@ -101,99 +124,51 @@ class Interpreter {
   int line_number() const { return line_number_; }
 
  private:
+  // Reads up to the next LF without holding more than one line's limit, however long the line is.
   bool ReadLine(std::string& line) {
-    if (!std::getline(script_, line)) return false;
-    ++line_number_;
+    line.clear();
+    std::streambuf& in = *script_.rdbuf();
+    bool any = false;
+    for (;;) {
+      const auto c = in.sbumpc();
+      if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) break;
+      if (!any) ++line_number_;
+      any = true;
+      if (std::char_traits<char>::to_char_type(c) == '\n') break;
+      if (line.size() == kMaxLineBytes) {
+        throw Malformed{"the line is longer than " + std::to_string(kMaxLineBytes) + " bytes"};
+      }
+      line.push_back(std::char_traits<char>::to_char_type(c));
+    }
+    if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   }
 
   static void ExpectWords(const std::vector<std::string_view>& words, std::size_t count) {
     if (words.size() != count) {
-      throw Malformed{"\"" + std::string(words[0]) + "\" takes " + std::to_string(count - 1) + " argument(s)"};
+      throw Malformed{Quote(words[0]) + " takes " + std::to_string(count - 1) + " argument(s)"};
     }
   }
 
-  void Execute(const std::string& line) {
-    const auto words = Words(line);
-    const std::string_view command = words[0];
-    if (command == "kinds" || command == "locks") {
-      ExpectWords(words, 1);
-      ReadGrid(command == "kinds");
-    } else if (command == "set") {
-      ExpectWords(words, 3);
-      SetVariable(words[1], words[2]);
-    } else if (command == "highname") {
-      state_.HighName = QuotedText(line);
-    } else if (command == "pair") {
-      ExpectWords(words, 7);
-      for (std::size_t i = 0; i < 2; ++i) {
-        state_.CurPair[i].X = ParseInt16(words[1 + 3 * i], 0, kBoardSize - 1);
-        state_.CurPair[i].Y = ParseInt16(words[2 + 3 * i], 0, kBoardSize - 1);
-        state_.CurPair[i].Kind = ParseInt16(words[3 + 3 * i], 0, 7);
-      }
-    } else if (command == "nextpair") {
-      ExpectWords(words, 3);
-      state_.NextPair[0].Kind = ParseInt16(words[1], 0, 7);
-      state_.NextPair[1].Kind = ParseInt16(words[2], 0, 7);
-    } else if (command == "random") {
-      if (words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
-      for (std::size_t i = 1; i < words.size(); ++i) random_.Append(ParseRandom(words[i]));
-    } else if (command == "answer") {
-      boxes_.SetNextAnswer(QuotedText(line));
-    } else if (command == "confirm") {
-      ExpectWords(words, 2);
-      if (words[1] != "yes" && words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
-      boxes_.SetNextConfirm(words[1] == "yes");
-    } else if (command == "load") {
-      ExpectWords(words, 1);
-      lifecycle_.Load();
-    } else if (command == "start") {
-      ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblStart)) lifecycle_.ClickStart();
-    } else if (command == "pause") {
-      ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblPause)) lifecycle_.ClickPause();
-    } else if (command == "exit") {
-      ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblExit)) lifecycle_.ClickExit();
-    } else if (command == "close") {
-      ExpectWords(words, 1);
-      lifecycle_.Close();
-      window_.Quit();   // the window is gone: the program ends
-    } else if (command == "tick") {
-      if (words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
-      const int count = words.size() == 2 ? ParseInteger<int>(words[1], 0, 100'000'000) : 1;
-      for (int i = 0; i < count; ++i) {
-        if (timer_.Interval() != 0) lifecycle_.game().GameTick();
-      }
-    } else if (command == "key") {
-      ExpectWords(words, 2);
-      lifecycle_.game().HandleKey(ParseInt16(words[1]));
-    } else if (command == "spawn") {
-      ExpectWords(words, 1);
-      lifecycle_.game().SpawnPair();
-    } else if (command == "find") {
-      ExpectWords(words, 1);
-      const std::int16_t count = lifecycle_.game().FindMatches();
-      out_ << "count " << count << '\n';
-    } else if (command == "settle") {
-      ExpectWords(words, 2);
-      const bool moved = lifecycle_.game().SettleBoard(ParseInt16(words[1], 0, 3));
-      out_ << "moved " << (moved ? -1 : 0) << '\n';
-    } else if (command == "resolve") {
-      ExpectWords(words, 1);
-      lifecycle_.game().ResolveBoard();
-    } else if (command == "rotate") {
-      ExpectWords(words, 1);
-      lifecycle_.game().RotateGravity();
-    } else if (command == "dump") {
-      ExpectWords(words, 1);
-      Dump();
-    } else {
-      throw Malformed{"unknown command \"" + std::string(command) + "\""};
-    }
-  }
+  // One script line: its text and its words, the command first.
+  struct Line {
+    const std::string& text;
+    const std::vector<std::string_view>& words;
+  };
+
+  // A command of the script. `arguments` is how many words follow the command; kAnyArguments leaves the
+  // count to the command itself.
+  struct Command {
+    std::string_view name;
+    std::size_t arguments;
+    void (*run)(Interpreter& self, const Line& line);
+  };
+  static constexpr std::size_t kAnyArguments = static_cast<std::size_t>(-1);
+
+  static const Command kCommands[];
+
+  void Execute(const std::string& text);
 
   void ReadGrid(bool kinds) {
     const std::string_view highest = kinds ? "7" : "9";
@@ -204,7 +179,8 @@ class Interpreter {
       for (std::size_t column = 0; column < kBoardSize; ++column) {
         const char c = line[column];
         if (c != '.' && (c < '0' || c > highest[0])) {
-          throw Malformed{std::string("unexpected character '") + c + "' in a grid line"};
+          const std::string quoted = Quote(std::string_view(&c, 1));
+          throw Malformed{"unexpected character '" + quoted.substr(1, quoted.size() - 2) + "' in a grid line"};
         }
         const auto value = static_cast<std::int16_t>(c == '.' ? 0 : c - '0');
         Block& cell = state_.Board[row][column];
@@ -238,9 +214,9 @@ class Interpreter {
     } else if (name == "FirstSpawn") {
       state_.FirstSpawn = flag();
     } else if (name == "Interval") {
-      timer_.SetQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+      ports_.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
     } else {
-      throw Malformed{"unknown variable \"" + std::string(name) + "\""};
+      throw Malformed{"unknown variable " + Quote(name)};
     }
   }
 
@@ -259,7 +235,7 @@ class Interpreter {
          << " GravityGauge=" << s.GravityGauge << " DangerCount=" << s.DangerCount << " Points=" << s.Points
          << " HighPoint=" << s.HighPoint << " HighName=\"" << s.HighName << "\" KeyReady=" << s.KeyReady
          << " Landed=" << s.Landed << " FirstSpawn=" << s.FirstSpawn << " SavedInterval=" << s.SavedInterval
-         << " Interval=" << timer_.Interval() << '\n';
+         << " Interval=" << ports_.Interval() << '\n';
     out_ << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' '
          << s.CurPair[1].X << ' ' << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
     out_ << "nextpair " << s.NextPair[0].Kind << ' ' << s.NextPair[1].Kind << '\n';
@@ -273,19 +249,85 @@ class Interpreter {
   std::ostream& out_;
   int line_number_ = 0;
   GameState state_;
-  TextDisplay display_;
-  TextPanel panel_;
-  TextTimer timer_;
-  TextWindow window_;
-  ScriptedBoxes boxes_;
-  TextSound sound_;
-  TextMusic music_;
-  QueuedRandom random_;
+  RecordingPorts ports_;
   IniScoreFile file_;
-  TextScoreFile scores_;
-  TextGameEnd game_end_;
+  RecordingScoreFile scores_;
   Lifecycle lifecycle_;
 };
+
+const Interpreter::Command Interpreter::kCommands[] = {
+    {"kinds", 0, [](Interpreter& self, const Line&) { self.ReadGrid(true); }},
+    {"locks", 0, [](Interpreter& self, const Line&) { self.ReadGrid(false); }},
+    {"set", 2, [](Interpreter& self, const Line& line) { self.SetVariable(line.words[1], line.words[2]); }},
+    {"highname", kAnyArguments, [](Interpreter& self, const Line& line) { self.state_.HighName = QuotedText(line.text); }},
+    {"pair", 6, [](Interpreter& self, const Line& line) {
+       for (std::size_t i = 0; i < 2; ++i) {
+         Block& block = self.state_.CurPair[i];
+         block.X = ParseInt16(line.words[1 + 3 * i], 0, kBoardSize - 1);
+         block.Y = ParseInt16(line.words[2 + 3 * i], 0, kBoardSize - 1);
+         block.Kind = ParseInt16(line.words[3 + 3 * i], 0, 7);
+       }
+     }},
+    {"nextpair", 2, [](Interpreter& self, const Line& line) {
+       self.state_.NextPair[0].Kind = ParseInt16(line.words[1], 0, 7);
+       self.state_.NextPair[1].Kind = ParseInt16(line.words[2], 0, 7);
+     }},
+    {"random", kAnyArguments, [](Interpreter& self, const Line& line) {
+       if (line.words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
+       for (std::size_t i = 1; i < line.words.size(); ++i) self.ports_.AppendDraw(ParseRandom(line.words[i]));
+     }},
+    {"answer", kAnyArguments, [](Interpreter& self, const Line& line) { self.ports_.SetNextAnswer(QuotedText(line.text)); }},
+    {"confirm", 1, [](Interpreter& self, const Line& line) {
+       if (line.words[1] != "yes" && line.words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
+       self.ports_.SetNextConfirm(line.words[1] == "yes");
+     }},
+    {"load", 0, [](Interpreter& self, const Line&) { self.lifecycle_.Load(); }},
+    // A click on a disabled label is never delivered.
+    {"start", 0, [](Interpreter& self, const Line&) {
+       if (self.ports_.Enabled(Button::lblStart)) self.lifecycle_.ClickStart();
+     }},
+    {"pause", 0, [](Interpreter& self, const Line&) {
+       if (self.ports_.Enabled(Button::lblPause)) self.lifecycle_.ClickPause();
+     }},
+    {"exit", 0, [](Interpreter& self, const Line&) {
+       if (self.ports_.Enabled(Button::lblExit)) self.lifecycle_.ClickExit();
+     }},
+    {"close", 0, [](Interpreter& self, const Line&) {
+       self.lifecycle_.Close();
+       self.ports_.Quit();  // the window is gone: the program ends
+     }},
+    {"tick", kAnyArguments, [](Interpreter& self, const Line& line) {
+       if (line.words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
+       const int count = line.words.size() == 2 ? ParseInteger<int>(line.words[1], 0, 100'000'000) : 1;
+       for (int i = 0; i < count; ++i) {
+         // The window's timer delivers nothing while the interval is 0.
+         if (self.ports_.Interval() != 0) self.lifecycle_.game().GameTick();
+       }
+     }},
+    {"key", 1, [](Interpreter& self, const Line& line) { self.lifecycle_.game().HandleKey(ParseInt16(line.words[1])); }},
+    {"spawn", 0, [](Interpreter& self, const Line&) { self.lifecycle_.game().SpawnPair(); }},
+    {"find", 0, [](Interpreter& self, const Line&) {
+       self.out_ << "count " << self.lifecycle_.game().FindMatches() << '\n';
+     }},
+    {"settle", 1, [](Interpreter& self, const Line& line) {
+       const bool moved = self.lifecycle_.game().SettleBoard(ParseInt16(line.words[1], 0, 3));
+       self.out_ << "moved " << (moved ? -1 : 0) << '\n';
+     }},
+    {"resolve", 0, [](Interpreter& self, const Line&) { self.lifecycle_.game().ResolveBoard(); }},
+    {"rotate", 0, [](Interpreter& self, const Line&) { self.lifecycle_.game().RotateGravity(); }},
+    {"dump", 0, [](Interpreter& self, const Line&) { self.Dump(); }},
+};
+
+void Interpreter::Execute(const std::string& text) {
+  const auto words = Words(text);
+  for (const Command& command : kCommands) {
+    if (command.name != words[0]) continue;
+    if (command.arguments != kAnyArguments) ExpectWords(words, command.arguments + 1);
+    command.run(*this, Line{text, words});
+    return;
+  }
+  throw Malformed{"unknown command " + Quote(words[0])};
+}
 
 }  // namespace
 
