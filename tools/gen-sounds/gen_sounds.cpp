@@ -159,11 +159,11 @@ Wave Delete() {
 
 // An explosion: a crackle at 1-4 kHz, a body at 100-300 Hz and a boom, rumbling out over a second.
 Wave Bomb() {
-  Wave crackle = Noise(0.5, 11);
+  Wave crackle = Noise(0.9, 11);
   Filter('b', 2000, 0.6).Run(crackle);
   Filter('b', 2000, 0.6).Run(crackle);
   Filter('l', 4500, 0.7).Run(crackle);
-  Wave bursts = Noise(0.5, 23);
+  Wave bursts = Noise(0.9, 23);
   // Sparse bursts make it crackle rather than hiss; the burst strength glides from one to the next
   // (a step would click across the whole spectrum).
   constexpr std::size_t kBurst = 300;
@@ -175,6 +175,8 @@ Wave Bomb() {
     crackle[i] *= g * g * 2.0;
   }
   Saturate(crackle, 1.0);
+  // The saturation's own overtones would hiss up to 20 kHz.
+  Filter('l', 4500, 0.7).Run(crackle);
   Shape(crackle, 0.003, 0.8);
   Wave body = Noise(1.1, 5);
   Filter('b', 170, 0.8).Run(body);
