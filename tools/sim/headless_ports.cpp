@@ -2,7 +2,6 @@
 #include "headless_ports.h"
 
 #include <charconv>
-#include <utility>
 #include <cmath>
 
 namespace kvz::sim {
@@ -79,11 +78,11 @@ void TextWindow::Quit() {
 
 bool ScriptedBoxes::AskSure() {
   out_ << "question \"Sure?\"\n";
-  return std::exchange(confirm_, false);
+  return TakeConfirm();
 }
 std::string ScriptedBoxes::AskName(std::string_view default_text) {
   out_ << "input \"" << default_text << "\"\n";
-  return std::exchange(answer_, std::string());
+  return TakeAnswer();
 }
 
 void TextSound::PlayEffect(std::string_view name) { out_ << "sound " << name << '\n'; }
@@ -91,13 +90,6 @@ void TextSound::PlayWaveSync(const std::string& path) { out_ << "sound-wait " <<
 
 void TextMusic::StartMusic(const std::string& path) { out_ << "music " << FileName(path) << '\n'; }
 void TextMusic::StopMusic() { out_ << "music-stop\n"; }
-
-double QueuedRandom::Draw() {
-  if (queue_.empty()) throw EmptyRandomQueue();
-  const double value = queue_.front();
-  queue_.pop_front();
-  return value;
-}
 
 void TextScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
   out_ << "save\n";

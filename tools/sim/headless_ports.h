@@ -3,23 +3,19 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "ports.h"
 #include "score_file.h"
+#include "script_ports.h"
 
 namespace kvz::sim {
 
-// Thrown by the random queue when it runs dry; the interpreter turns it into exit status 3.
-class EmptyRandomQueue : public std::runtime_error {
- public:
-  EmptyRandomQueue() : std::runtime_error("a draw from an empty random queue") {}
-};
+// The script's own stand-ins, under the names the driver's tests know.
+using script::EmptyRandomQueue;
+using script::QueuedRandom;
 
 class TextDisplay final : public Display {
  public:
@@ -78,19 +74,15 @@ class TextWindow final : public Window {
 };
 
 // Answers each box with what the script set up for it, once; then empty and No again.
-class ScriptedBoxes final : public Boxes {
+class ScriptedBoxes final : public Boxes, public script::ScriptAnswers {
  public:
   explicit ScriptedBoxes(std::ostream& out) : out_(out) {}
   bool AskSure() override;
   std::string AskName(std::string_view default_text) override;
   void ShowSupport() override {}
-  void SetNextConfirm(bool yes) { confirm_ = yes; }
-  void SetNextAnswer(std::string answer) { answer_ = std::move(answer); }
 
  private:
   std::ostream& out_;
-  bool confirm_ = false;
-  std::string answer_;
 };
 
 class TextSound final : public Sound {
@@ -111,17 +103,6 @@ class TextMusic final : public Music {
 
  private:
   std::ostream& out_;
-};
-
-// Hands out the script's values in order; a reseed takes none.
-class QueuedRandom final : public Random {
- public:
-  void Reseed() override {}
-  double Draw() override;
-  void Append(double value) { queue_.push_back(value); }
-
- private:
-  std::deque<double> queue_;
 };
 
 // The real file, reporting each save.

@@ -1,81 +1,24 @@
-// The script interpreter of the headless driver.
+// The headless driver: the shared script runner on the text ports, printing the steps' results and dumps.
 #include "script.h"
 
-#include <charconv>
 #include <cstdint>
-#include <limits>
-#include <optional>
-#include <string_view>
-#include <vector>
 
 #include "game_state.h"
 #include "headless_ports.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
+#include "script_runner.h"
 
 namespace kvz::sim {
 
 namespace {
 
-// A line the driver cannot understand; carries the message for standard error.
-struct Malformed {
-  std::string message;
-};
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ') ++at;
-    if (at > start) words.push_back(line.substr(start, at - start));
-  }
-  return words;
-}
-
-template <typename Integer>
-Integer ParseInteger(std::string_view word, long long lowest, long long highest) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc() || end != word.data() + word.size() || value < lowest || value > highest) {
-    throw Malformed{"expected a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
-                    ", got \"" + std::string(word) + "\""};
-  }
-  return static_cast<Integer>(value);
-}
-
-std::int16_t ParseInt16(std::string_view word, long long lowest = std::numeric_limits<std::int16_t>::min(),
-                        long long highest = std::numeric_limits<std::int16_t>::max()) {
-  return ParseInteger<std::int16_t>(word, lowest, highest);
-}
-
-double ParseRandom(std::string_view word) {
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
-  if (error != std::errc() || end != word.data() + word.size() || !(value >= 0.0 && value < 1.0)) {
-    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got \"" +
-                    std::string(word) + "\""};
-  }
-  return value;
-}
-
-// The text between the first and the last double quote of the line.
-std::string QuotedText(std::string_view line) {
-  const auto first = line.find('"');
-  const auto last = line.rfind('"');
-  if (first == std::string_view::npos || first == last) throw Malformed{"expected a text in double quotes"};
-  return std::string(line.substr(first + 1, last - first - 1));
-}
-
 char KindCharacter(std::int16_t kind) { return kind == 0 ? '.' : static_cast<char>('0' + kind); }
 
-class Interpreter {
+class Driver final : public script::Stage {
  public:
-  Interpreter(std::istream& script, std::ostream& out, const std::string& program_dir)
-      : script_(script),
-        out_(out),
+  Driver(std::ostream& out, const std::string& program_dir)
+      : out_(out),
         display_(out),
         panel_(out),
         timer_(out),
@@ -89,189 +32,21 @@ class Interpreter {
         lifecycle_(state_, Ports{display_, panel_, timer_, window_, boxes_, sound_, music_, random_}, scores_,
                    program_dir, &game_end_) {}
 
-  // Runs to the end of the script or of the program; throws Malformed or EmptyRandomQueue.
-  void Run() {
-    std::string line;
-    while (!window_.ended() && ReadLine(line)) {
-      if (line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
-      Execute(line);
-    }
-  }
+  script::Cast cast() { return {state_, lifecycle_, random_, boxes_, *this}; }
 
-  int line_number() const { return line_number_; }
+  bool Enabled(Button control) const override { return panel_.Enabled(control); }
+  std::int32_t Interval() const override { return timer_.Interval(); }
+  void SetIntervalQuietly(std::int32_t milliseconds) override { timer_.SetQuietly(milliseconds); }
+  void Closed() override { window_.Quit(); }   // the window is gone: the program ends
+  bool Ended() const override { return window_.ended(); }
+  void Counted(std::int16_t count) override { out_ << "count " << count << '\n'; }
+  void Settled(bool moved) override { out_ << "moved " << (moved ? -1 : 0) << '\n'; }
+  void Dump() override;
 
  private:
-  bool ReadLine(std::string& line) {
-    if (!std::getline(script_, line)) return false;
-    ++line_number_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-  }
+  void DumpGrid(const char* title, char (*cell)(const Block&));
 
-  static void ExpectWords(const std::vector<std::string_view>& words, std::size_t count) {
-    if (words.size() != count) {
-      throw Malformed{"\"" + std::string(words[0]) + "\" takes " + std::to_string(count - 1) + " argument(s)"};
-    }
-  }
-
-  void Execute(const std::string& line) {
-    const auto words = Words(line);
-    const std::string_view command = words[0];
-    if (command == "kinds" || command == "locks") {
-      ExpectWords(words, 1);
-      ReadGrid(command == "kinds");
-    } else if (command == "set") {
-      ExpectWords(words, 3);
-      SetVariable(words[1], words[2]);
-    } else if (command == "highname") {
-      state_.HighName = QuotedText(line);
-    } else if (command == "pair") {
-      ExpectWords(words, 7);
-      for (std::size_t i = 0; i < 2; ++i) {
-        state_.CurPair[i].X = ParseInt16(words[1 + 3 * i], 0, kBoardSize - 1);
-        state_.CurPair[i].Y = ParseInt16(words[2 + 3 * i], 0, kBoardSize - 1);
-        state_.CurPair[i].Kind = ParseInt16(words[3 + 3 * i], 0, 7);
-      }
-    } else if (command == "nextpair") {
-      ExpectWords(words, 3);
-      state_.NextPair[0].Kind = ParseInt16(words[1], 0, 7);
-      state_.NextPair[1].Kind = ParseInt16(words[2], 0, 7);
-    } else if (command == "random") {
-      if (words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
-      for (std::size_t i = 1; i < words.size(); ++i) random_.Append(ParseRandom(words[i]));
-    } else if (command == "answer") {
-      boxes_.SetNextAnswer(QuotedText(line));
-    } else if (command == "confirm") {
-      ExpectWords(words, 2);
-      if (words[1] != "yes" && words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
-      boxes_.SetNextConfirm(words[1] == "yes");
-    } else if (command == "load") {
-      ExpectWords(words, 1);
-      lifecycle_.Load();
-    } else if (command == "start") {
-      ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblStart)) lifecycle_.ClickStart();
-    } else if (command == "pause") {
-      ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblPause)) lifecycle_.ClickPause();
-    } else if (command == "exit") {
-      ExpectWords(words, 1);
-      if (panel_.Enabled(Button::lblExit)) lifecycle_.ClickExit();
-    } else if (command == "close") {
-      ExpectWords(words, 1);
-      lifecycle_.Close();
-      window_.Quit();   // the window is gone: the program ends
-    } else if (command == "tick") {
-      if (words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
-      const int count = words.size() == 2 ? ParseInteger<int>(words[1], 0, 100'000'000) : 1;
-      for (int i = 0; i < count; ++i) {
-        if (timer_.Interval() != 0) lifecycle_.game().GameTick();
-      }
-    } else if (command == "key") {
-      ExpectWords(words, 2);
-      lifecycle_.game().HandleKey(ParseInt16(words[1]));
-    } else if (command == "spawn") {
-      ExpectWords(words, 1);
-      lifecycle_.game().SpawnPair();
-    } else if (command == "find") {
-      ExpectWords(words, 1);
-      const std::int16_t count = lifecycle_.game().FindMatches();
-      out_ << "count " << count << '\n';
-    } else if (command == "settle") {
-      ExpectWords(words, 2);
-      const bool moved = lifecycle_.game().SettleBoard(ParseInt16(words[1], 0, 3));
-      out_ << "moved " << (moved ? -1 : 0) << '\n';
-    } else if (command == "resolve") {
-      ExpectWords(words, 1);
-      lifecycle_.game().ResolveBoard();
-    } else if (command == "rotate") {
-      ExpectWords(words, 1);
-      lifecycle_.game().RotateGravity();
-    } else if (command == "dump") {
-      ExpectWords(words, 1);
-      Dump();
-    } else {
-      throw Malformed{"unknown command \"" + std::string(command) + "\""};
-    }
-  }
-
-  void ReadGrid(bool kinds) {
-    const std::string_view highest = kinds ? "7" : "9";
-    for (std::size_t row = 0; row < kBoardSize; ++row) {
-      std::string line;
-      if (!ReadLine(line)) throw Malformed{"the grid ends after " + std::to_string(row) + " of 16 lines"};
-      if (line.size() != kBoardSize) throw Malformed{"a grid line must hold exactly 16 characters"};
-      for (std::size_t column = 0; column < kBoardSize; ++column) {
-        const char c = line[column];
-        if (c != '.' && (c < '0' || c > highest[0])) {
-          throw Malformed{std::string("unexpected character '") + c + "' in a grid line"};
-        }
-        const auto value = static_cast<std::int16_t>(c == '.' ? 0 : c - '0');
-        Block& cell = state_.Board[row][column];
-        (kinds ? cell.Kind : cell.Lock) = value;
-      }
-    }
-  }
-
-  void SetVariable(std::string_view name, std::string_view value) {
-    const auto flag = [&value] { return ParseInt16(value, kTrue, kFalse); };
-    if (name == "Gravity") {
-      state_.Gravity = ParseInt16(value, 0, 3);
-    } else if (name == "Level") {
-      state_.Level = ParseInt16(value);
-    } else if (name == "GaugeGain") {
-      state_.GaugeGain = ParseInt16(value);
-    } else if (name == "GravityGauge") {
-      state_.GravityGauge = ParseInt16(value);
-    } else if (name == "DangerCount") {
-      state_.DangerCount = ParseInt16(value);
-    } else if (name == "SavedInterval") {
-      state_.SavedInterval = ParseInt16(value);
-    } else if (name == "Points" || name == "HighPoint") {
-      const auto number = ParseInteger<std::int32_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                     std::numeric_limits<std::int32_t>::max());
-      (name == "Points" ? state_.Points : state_.HighPoint) = number;
-    } else if (name == "KeyReady") {
-      state_.KeyReady = flag();
-    } else if (name == "Landed") {
-      state_.Landed = flag();
-    } else if (name == "FirstSpawn") {
-      state_.FirstSpawn = flag();
-    } else if (name == "Interval") {
-      timer_.SetQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
-    } else {
-      throw Malformed{"unknown variable \"" + std::string(name) + "\""};
-    }
-  }
-
-  void DumpGrid(const char* title, char (*cell)(const Block&)) {
-    out_ << title << '\n';
-    for (const auto& row : state_.Board) {
-      std::string text;
-      for (const Block& block : row) text.push_back(cell(block));
-      out_ << text << '\n';
-    }
-  }
-
-  void Dump() {
-    const GameState& s = state_;
-    out_ << "state Gravity=" << s.Gravity << " Level=" << s.Level << " GaugeGain=" << s.GaugeGain
-         << " GravityGauge=" << s.GravityGauge << " DangerCount=" << s.DangerCount << " Points=" << s.Points
-         << " HighPoint=" << s.HighPoint << " HighName=\"" << s.HighName << "\" KeyReady=" << s.KeyReady
-         << " Landed=" << s.Landed << " FirstSpawn=" << s.FirstSpawn << " SavedInterval=" << s.SavedInterval
-         << " Interval=" << timer_.Interval() << '\n';
-    out_ << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' '
-         << s.CurPair[1].X << ' ' << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
-    out_ << "nextpair " << s.NextPair[0].Kind << ' ' << s.NextPair[1].Kind << '\n';
-    DumpGrid("kinds", [](const Block& b) { return KindCharacter(b.Kind); });
-    // A lock above 9 cannot arise in play; it shows as its last digit.
-    DumpGrid("locks", [](const Block& b) { return b.Lock == 0 ? '.' : static_cast<char>('0' + (b.Lock % 10 + 10) % 10); });
-    DumpGrid("marks", [](const Block& b) { return b.Mark == -1 ? 'x' : '.'; });
-  }
-
-  std::istream& script_;
   std::ostream& out_;
-  int line_number_ = 0;
   GameState state_;
   TextDisplay display_;
   TextPanel panel_;
@@ -287,20 +62,42 @@ class Interpreter {
   Lifecycle lifecycle_;
 };
 
+void Driver::DumpGrid(const char* title, char (*cell)(const Block&)) {
+  out_ << title << '\n';
+  for (const auto& row : state_.Board) {
+    std::string text;
+    for (const Block& block : row) text.push_back(cell(block));
+    out_ << text << '\n';
+  }
+}
+
+void Driver::Dump() {
+  const GameState& s = state_;
+  out_ << "state Gravity=" << s.Gravity << " Level=" << s.Level << " GaugeGain=" << s.GaugeGain
+       << " GravityGauge=" << s.GravityGauge << " DangerCount=" << s.DangerCount << " Points=" << s.Points
+       << " HighPoint=" << s.HighPoint << " HighName=\"" << s.HighName << "\" KeyReady=" << s.KeyReady
+       << " Landed=" << s.Landed << " FirstSpawn=" << s.FirstSpawn << " SavedInterval=" << s.SavedInterval
+       << " Interval=" << timer_.Interval() << '\n';
+  out_ << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' '
+       << s.CurPair[1].X << ' ' << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
+  out_ << "nextpair " << s.NextPair[0].Kind << ' ' << s.NextPair[1].Kind << '\n';
+  DumpGrid("kinds", [](const Block& b) { return KindCharacter(b.Kind); });
+  // A lock above 9 cannot arise in play; it shows as its last digit.
+  DumpGrid("locks", [](const Block& b) { return b.Lock == 0 ? '.' : static_cast<char>('0' + (b.Lock % 10 + 10) % 10); });
+  DumpGrid("marks", [](const Block& b) { return b.Mark == -1 ? 'x' : '.'; });
+}
+
 }  // namespace
 
 int RunScript(std::istream& script, std::ostream& out, std::ostream& err, const std::string& program_dir) {
-  Interpreter interpreter(script, out, program_dir);
+  Driver driver(out, program_dir);
+  script::ScriptRunner runner(script, driver.cast());
   try {
-    interpreter.Run();
-  } catch (const Malformed& malformed) {
+    script::RunToEnd(runner);
+  } catch (const script::ScriptFault& fault) {
     out.flush();
-    err << "kavolenz-sim: line " << interpreter.line_number() << ": " << malformed.message << '\n';
-    return kExitMalformedLine;
-  } catch (const EmptyRandomQueue& empty) {
-    out.flush();
-    err << "kavolenz-sim: line " << interpreter.line_number() << ": " << empty.what() << '\n';
-    return kExitEmptyRandomQueue;
+    err << "kavolenz-sim: line " << fault.line() << ": " << fault.what() << '\n';
+    return fault.status();
   }
   out.flush();
   return 0;

@@ -5,10 +5,12 @@
 #include <ostream>
 #include <string>
 
+#include "script_runner.h"
+
 namespace kvz::sim {
 
-constexpr int kExitMalformedLine = 2;
-constexpr int kExitEmptyRandomQueue = 3;
+using script::kExitEmptyRandomQueue;
+using script::kExitMalformedLine;
 
 // Runs `script` with `program_dir` standing in for the program's directory. Events and dumps go to `out`,
 // messages to `err`. Returns the process exit status: 0 at the end of the script or after the program

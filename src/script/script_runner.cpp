@@ -1,0 +1,270 @@
+// The script language: reading lines within bounds, and playing each command on the rules and lifecycle.
+#include "script_runner.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace kvz::script {
+
+namespace {
+
+// A line that cannot be understood; carries the message, the runner adds the line.
+struct Malformed {
+  std::string message;
+};
+
+// A word from the script as a message shows it: quoted, at most 80 bytes, control bytes escaped.
+std::string Shown(std::string_view word) {
+  constexpr std::size_t kShownBytes = 80;
+  std::string text = "\"";
+  for (std::size_t i = 0; i < word.size() && i < kShownBytes; ++i) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+    } else {
+      text.push_back(word[i]);
+    }
+  }
+  if (word.size() > kShownBytes) text += "...";
+  return text + "\"";
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ') ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+template <typename Integer>
+Integer ParseInteger(std::string_view word, long long lowest, long long highest) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || value < lowest || value > highest) {
+    throw Malformed{"expected a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
+                    ", got " + Shown(word)};
+  }
+  return static_cast<Integer>(value);
+}
+
+std::int16_t ParseInt16(std::string_view word, long long lowest = std::numeric_limits<std::int16_t>::min(),
+                        long long highest = std::numeric_limits<std::int16_t>::max()) {
+  return ParseInteger<std::int16_t>(word, lowest, highest);
+}
+
+double ParseRandom(std::string_view word) {
+  double value = 0;
+  // General format, so the exponent form a recorder may write for a tiny draw reads back too.
+  const auto [end, error] =
+      std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != word.data() + word.size() || !(value >= 0.0 && value < 1.0)) {
+    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got " + Shown(word)};
+  }
+  return value;
+}
+
+// The text between the first and the last double quote of the line.
+std::string QuotedText(std::string_view line) {
+  const auto first = line.find('"');
+  const auto last = line.rfind('"');
+  if (first == std::string_view::npos || first == last) throw Malformed{"expected a text in double quotes"};
+  return std::string(line.substr(first + 1, last - first - 1));
+}
+
+void ExpectWords(const std::vector<std::string_view>& words, std::size_t count) {
+  if (words.size() != count) {
+    throw Malformed{Shown(words[0]) + " takes " + std::to_string(count - 1) + " argument(s)"};
+  }
+}
+
+}  // namespace
+
+ScriptRunner::Step ScriptRunner::Next() {
+  try {
+    std::string line;
+    while (!cast_.stage.Ended()) {
+      if (pending_ticks_ > 0) {
+        --pending_ticks_;
+        // A tick while the timer stands still is one the window would never have delivered.
+        if (cast_.stage.Interval() == 0) continue;
+        cast_.lifecycle.game().GameTick();
+        return Step::kTick;
+      }
+      if (!ReadLine(line)) return Step::kEnd;
+      if (line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
+      Execute(line);
+      if (pending_ticks_ == 0) return Step::kCommand;
+    }
+    return Step::kEnd;
+  } catch (const Malformed& malformed) {
+    throw ScriptFault(line_number_, malformed.message, kExitMalformedLine);
+  } catch (const EmptyRandomQueue& empty) {
+    throw ScriptFault(line_number_, empty.what(), kExitEmptyRandomQueue);
+  }
+}
+
+void RunToEnd(ScriptRunner& runner) {
+  while (runner.Next() != ScriptRunner::Step::kEnd) {
+  }
+}
+
+bool ScriptRunner::ReadLine(std::string& line) {
+  line.clear();
+  std::streambuf* in = script_.rdbuf();
+  if (in == nullptr) return false;
+  using Traits = std::streambuf::traits_type;
+  int c = in->sbumpc();
+  if (Traits::eq_int_type(c, Traits::eof())) return false;
+  ++line_number_;
+  while (!Traits::eq_int_type(c, Traits::eof()) && c != '\n') {
+    if (line.size() == kLongestLine) {
+      throw Malformed{"the line is longer than " + std::to_string(kLongestLine) + " bytes"};
+    }
+    line.push_back(Traits::to_char_type(c));
+    c = in->sbumpc();
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void ScriptRunner::Execute(const std::string& line) {
+  GameState& state = cast_.state;
+  Lifecycle& lifecycle = cast_.lifecycle;
+  Stage& stage = cast_.stage;
+  const auto words = Words(line);
+  const std::string_view command = words[0];
+  if (command == "kinds" || command == "locks") {
+    ExpectWords(words, 1);
+    ReadGrid(command == "kinds");
+  } else if (command == "set") {
+    ExpectWords(words, 3);
+    SetVariable(words[1], words[2]);
+  } else if (command == "highname") {
+    state.HighName = QuotedText(line);
+  } else if (command == "pair") {
+    ExpectWords(words, 7);
+    for (std::size_t i = 0; i < 2; ++i) {
+      state.CurPair[i].X = ParseInt16(words[1 + 3 * i], 0, kBoardSize - 1);
+      state.CurPair[i].Y = ParseInt16(words[2 + 3 * i], 0, kBoardSize - 1);
+      state.CurPair[i].Kind = ParseInt16(words[3 + 3 * i], 0, 7);
+    }
+  } else if (command == "nextpair") {
+    ExpectWords(words, 3);
+    state.NextPair[0].Kind = ParseInt16(words[1], 0, 7);
+    state.NextPair[1].Kind = ParseInt16(words[2], 0, 7);
+  } else if (command == "random") {
+    if (words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
+    for (std::size_t i = 1; i < words.size(); ++i) cast_.random.Append(ParseRandom(words[i]));
+  } else if (command == "answer") {
+    cast_.answers.SetNextAnswer(QuotedText(line));
+  } else if (command == "confirm") {
+    ExpectWords(words, 2);
+    if (words[1] != "yes" && words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
+    cast_.answers.SetNextConfirm(words[1] == "yes");
+  } else if (command == "load") {
+    ExpectWords(words, 1);
+    lifecycle.Load();
+  } else if (command == "start") {
+    ExpectWords(words, 1);
+    if (stage.Enabled(Button::lblStart)) lifecycle.ClickStart();
+  } else if (command == "pause") {
+    ExpectWords(words, 1);
+    if (stage.Enabled(Button::lblPause)) lifecycle.ClickPause();
+  } else if (command == "exit") {
+    ExpectWords(words, 1);
+    if (stage.Enabled(Button::lblExit)) lifecycle.ClickExit();
+  } else if (command == "close") {
+    ExpectWords(words, 1);
+    lifecycle.Close();
+    stage.Closed();
+  } else if (command == "tick") {
+    if (words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
+    pending_ticks_ = words.size() == 2 ? ParseInteger<long>(words[1], 0, 100'000'000) : 1;
+  } else if (command == "key") {
+    ExpectWords(words, 2);
+    lifecycle.game().HandleKey(ParseInt16(words[1]));
+  } else if (command == "spawn") {
+    ExpectWords(words, 1);
+    lifecycle.game().SpawnPair();
+  } else if (command == "find") {
+    ExpectWords(words, 1);
+    stage.Counted(lifecycle.game().FindMatches());
+  } else if (command == "settle") {
+    ExpectWords(words, 2);
+    stage.Settled(lifecycle.game().SettleBoard(ParseInt16(words[1], 0, 3)));
+  } else if (command == "resolve") {
+    ExpectWords(words, 1);
+    lifecycle.game().ResolveBoard();
+  } else if (command == "rotate") {
+    ExpectWords(words, 1);
+    lifecycle.game().RotateGravity();
+  } else if (command == "dump") {
+    ExpectWords(words, 1);
+    stage.Dump();
+  } else {
+    throw Malformed{"unknown command " + Shown(command)};
+  }
+}
+
+void ScriptRunner::ReadGrid(bool kinds) {
+  const char highest = kinds ? '7' : '9';
+  for (std::size_t row = 0; row < kBoardSize; ++row) {
+    std::string line;
+    if (!ReadLine(line)) throw Malformed{"the grid ends after " + std::to_string(row) + " of 16 lines"};
+    if (line.size() != kBoardSize) throw Malformed{"a grid line must hold exactly 16 characters"};
+    for (std::size_t column = 0; column < kBoardSize; ++column) {
+      const char c = line[column];
+      if (c != '.' && (c < '0' || c > highest)) {
+        throw Malformed{"unexpected character " + Shown(std::string_view(&line[column], 1)) + " in a grid line"};
+      }
+      const auto value = static_cast<std::int16_t>(c == '.' ? 0 : c - '0');
+      Block& cell = cast_.state.Board[row][column];
+      (kinds ? cell.Kind : cell.Lock) = value;
+    }
+  }
+}
+
+void ScriptRunner::SetVariable(std::string_view name, std::string_view value) {
+  GameState& state = cast_.state;
+  const auto flag = [&value] { return ParseInt16(value, kTrue, kFalse); };
+  if (name == "Gravity") {
+    state.Gravity = ParseInt16(value, 0, 3);
+  } else if (name == "Level") {
+    state.Level = ParseInt16(value);
+  } else if (name == "GaugeGain") {
+    state.GaugeGain = ParseInt16(value);
+  } else if (name == "GravityGauge") {
+    state.GravityGauge = ParseInt16(value);
+  } else if (name == "DangerCount") {
+    state.DangerCount = ParseInt16(value);
+  } else if (name == "SavedInterval") {
+    state.SavedInterval = ParseInt16(value);
+  } else if (name == "Points" || name == "HighPoint") {
+    const auto number = ParseInteger<std::int32_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                   std::numeric_limits<std::int32_t>::max());
+    (name == "Points" ? state.Points : state.HighPoint) = number;
+  } else if (name == "KeyReady") {
+    state.KeyReady = flag();
+  } else if (name == "Landed") {
+    state.Landed = flag();
+  } else if (name == "FirstSpawn") {
+    state.FirstSpawn = flag();
+  } else if (name == "Interval") {
+    cast_.stage.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+  } else {
+    throw Malformed{"unknown variable " + Shown(name)};
+  }
+}
+
+}  // namespace kvz::script
