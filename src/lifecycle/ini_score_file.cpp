@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include "atomic_file.h"
+
 namespace kvz {
 
 namespace {
@@ -19,38 +21,6 @@ constexpr std::int64_t kMostNegative = -static_cast<std::int64_t>(std::numeric_l
 
 char AsciiLower(unsigned char byte) {
   return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
-}
-
-// Writes all of `text`, retrying short writes; false on any error.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-std::string ParentDirectory(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// mkdir -p; false when the directory does not exist afterwards.
-bool MakeDirectories(const std::string& directory) {
-  for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-    const std::string prefix = directory.substr(0, slash);
-    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -191,22 +161,8 @@ std::string HighScoreFileText(std::int32_t high_point, const std::string& high_n
 }
 
 void IniScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
-  std::string temporary = path_ + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return;   // the directory cannot be written: the old file, if any, stays
-  const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, HighScoreFileText(high_point, high_name)) &&
-                       ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return;
-  }
-  // Makes the rename itself durable; a failure here changes nothing the player could see.
-  const int directory = ::open(ParentDirectory(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
+  // A failure leaves the old file, if any, whole; the game shows no errors.
+  WriteFileAtomically(path_, {HighScoreFileText(high_point, high_name)});
 }
 
 bool DirectoryWritable(const std::string& directory) {
@@ -217,14 +173,8 @@ std::string ScoreFileLocation(const std::string& program_dir,
                               const std::function<bool(const std::string&)>& writable) {
   const std::string beside_program = program_dir + "/KvZ.INI";
   if (writable(program_dir)) return beside_program;
-  std::string base;
-  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && data_home[0] == '/') {
-    base = data_home;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return beside_program;   // nowhere better: saves there are skipped silently
-  }
+  const std::string base = UserDataHome();
+  if (base.empty()) return beside_program;   // nowhere better: saves there are skipped silently
   const std::string directory = base + "/kavolenz";
   MakeDirectories(directory);
   return directory + "/KvZ.INI";

@@ -2,6 +2,7 @@
 #include "script.h"
 
 #include <cstdint>
+#include <string>
 
 #include "game_state.h"
 #include "headless_ports.h"
@@ -12,8 +13,6 @@
 namespace kvz::sim {
 
 namespace {
-
-char KindCharacter(std::int16_t kind) { return kind == 0 ? '.' : static_cast<char>('0' + kind); }
 
 class Driver final : public script::Stage {
  public:
@@ -44,7 +43,6 @@ class Driver final : public script::Stage {
   void Dump() override;
 
  private:
-  void DumpGrid(const char* title, char (*cell)(const Block&));
 
   std::ostream& out_;
   GameState state_;
@@ -62,30 +60,7 @@ class Driver final : public script::Stage {
   Lifecycle lifecycle_;
 };
 
-void Driver::DumpGrid(const char* title, char (*cell)(const Block&)) {
-  out_ << title << '\n';
-  for (const auto& row : state_.Board) {
-    std::string text;
-    for (const Block& block : row) text.push_back(cell(block));
-    out_ << text << '\n';
-  }
-}
-
-void Driver::Dump() {
-  const GameState& s = state_;
-  out_ << "state Gravity=" << s.Gravity << " Level=" << s.Level << " GaugeGain=" << s.GaugeGain
-       << " GravityGauge=" << s.GravityGauge << " DangerCount=" << s.DangerCount << " Points=" << s.Points
-       << " HighPoint=" << s.HighPoint << " HighName=\"" << s.HighName << "\" KeyReady=" << s.KeyReady
-       << " Landed=" << s.Landed << " FirstSpawn=" << s.FirstSpawn << " SavedInterval=" << s.SavedInterval
-       << " Interval=" << timer_.Interval() << '\n';
-  out_ << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' '
-       << s.CurPair[1].X << ' ' << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
-  out_ << "nextpair " << s.NextPair[0].Kind << ' ' << s.NextPair[1].Kind << '\n';
-  DumpGrid("kinds", [](const Block& b) { return KindCharacter(b.Kind); });
-  // A lock above 9 cannot arise in play; it shows as its last digit.
-  DumpGrid("locks", [](const Block& b) { return b.Lock == 0 ? '.' : static_cast<char>('0' + (b.Lock % 10 + 10) % 10); });
-  DumpGrid("marks", [](const Block& b) { return b.Mark == -1 ? 'x' : '.'; });
-}
+void Driver::Dump() { WriteDump(out_, state_, timer_.Interval()); }
 
 }  // namespace
 
@@ -101,6 +76,40 @@ int RunScript(std::istream& script, std::ostream& out, std::ostream& err, const 
   }
   out.flush();
   return 0;
+}
+
+}  // namespace kvz::sim
+
+namespace kvz::sim {
+
+namespace {
+
+char KindCharacter(std::int16_t kind) { return kind == 0 ? '.' : static_cast<char>('0' + kind); }
+
+void WriteGrid(std::ostream& out, const GameState& state, const char* title, char (*cell)(const Block&)) {
+  out << title << '\n';
+  for (const auto& row : state.Board) {
+    std::string text;
+    for (const Block& block : row) text.push_back(cell(block));
+    out << text << '\n';
+  }
+}
+
+}  // namespace
+
+void WriteDump(std::ostream& out, const GameState& s, std::int32_t interval) {
+  out << "state Gravity=" << s.Gravity << " Level=" << s.Level << " GaugeGain=" << s.GaugeGain
+      << " GravityGauge=" << s.GravityGauge << " DangerCount=" << s.DangerCount << " Points=" << s.Points
+      << " HighPoint=" << s.HighPoint << " HighName=\"" << s.HighName << "\" KeyReady=" << s.KeyReady
+      << " Landed=" << s.Landed << " FirstSpawn=" << s.FirstSpawn << " SavedInterval=" << s.SavedInterval
+      << " Interval=" << interval << '\n';
+  out << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' '
+      << s.CurPair[1].X << ' ' << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
+  out << "nextpair " << s.NextPair[0].Kind << ' ' << s.NextPair[1].Kind << '\n';
+  WriteGrid(out, s, "kinds", [](const Block& b) { return KindCharacter(b.Kind); });
+  // A lock above 9 cannot arise in play; it shows as its last digit.
+  WriteGrid(out, s, "locks", [](const Block& b) { return b.Lock == 0 ? '.' : static_cast<char>('0' + (b.Lock % 10 + 10) % 10); });
+  WriteGrid(out, s, "marks", [](const Block& b) { return b.Mark == -1 ? 'x' : '.'; });
 }
 
 }  // namespace kvz::sim

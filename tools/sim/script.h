@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "game_state.h"
 #include "script_runner.h"
 
 namespace kvz::sim {
@@ -16,5 +17,8 @@ using script::kExitMalformedLine;
 // messages to `err`. Returns the process exit status: 0 at the end of the script or after the program
 // ended, 2 at a malformed line, 3 at a draw from the empty random queue.
 int RunScript(std::istream& script, std::ostream& out, std::ostream& err, const std::string& program_dir);
+
+// The "dump" block: every variable, the pair, then the kinds, locks and marks grids.
+void WriteDump(std::ostream& out, const GameState& state, std::int32_t interval);
 
 }  // namespace kvz::sim
