@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -21,11 +23,56 @@
 #include "null_ports.h"
 #include "qt_ports.h"
 #include "quit_signals.h"
+#include "recorder.h"
+#include "replay_file.h"
+#include "replay_options.h"
+#include "replay_playback.h"
+#include "replay_shelf.h"
 #include "wiring.h"
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+
+// The replay the command line asks to watch, read and played once without a window; a bad one ends the
+// program here with a message naming the file and line.
+struct Watching {
+  kvz::replay::ReplayOptions options;
+  std::string script;
+};
+std::optional<Watching> ReplayToWatch(int argc, char* argv[], int& exit_status) {
+  exit_status = 0;
+  std::string error;
+  auto options = kvz::replay::ParseReplayOptions(argc, argv, error);
+  if (!error.empty()) {
+    std::cerr << "kavolenz: " << error << '\n';
+    exit_status = kBadCommandLine;
+    return std::nullopt;
+  }
+  if (!options) return std::nullopt;
+  kvz::replay::ReplayText file = kvz::replay::ReadReplayFile(options->file);
+  if (!file.error.empty()) {
+    std::cerr << "kavolenz: " << options->file << ": " << file.error << '\n';
+    exit_status = kBadCommandLine;
+    return std::nullopt;
+  }
+  if (const auto fault = kvz::replay::CheckReplay(file.text)) {
+    std::cerr << "kavolenz: " << options->file << ", line " << fault->line << ": " << fault->message << '\n';
+    exit_status = kBadCommandLine;
+    return std::nullopt;
+  }
+  return Watching{std::move(*options), std::move(file.text)};
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // First of all, so that a signal during start-up is held until the window can end cleanly.
   kvz::CatchQuitSignals();
+
+  int exit_status = 0;
+  const std::optional<Watching> watching = ReplayToWatch(argc, argv, exit_status);
+  if (exit_status != 0) return exit_status;
 
   // Sounds, songs and the high score live beside the executable.
   std::error_code error;
@@ -47,17 +94,35 @@ int main(int argc, char* argv[]) {
 
   kvz::GameState state;
   kvz::MainWindow window;
-  kvz::QtDisplay display(window);
-  kvz::QtPanel panel(window);
-  kvz::QtTimer timer;
-  kvz::QtWindow window_port(window);
-  kvz::QtBoxes boxes(window);
   // Without any sound device the game plays on silently.
   const std::unique_ptr<kvz::AudioSystem> audio = opening.get();
   kvz::NullSound null_sound;
   kvz::NullMusic null_music;
   kvz::Sound& sound = audio ? audio->sound() : null_sound;
   kvz::Music& music = audio ? audio->music() : null_music;
+  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box.
+  kvz::QuitSignals quit_signals([&window] {
+    window.EndOnce();
+    QCoreApplication::exit(0);
+  });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
+
+  if (watching) {
+    kvz::ReplayPlayback playback(state, window, sound, music, program_dir, watching->script,
+                                 QString::fromStdString(watching->options.file),
+                                 kvz::replay::PlaybackInterval(watching->options));
+    kvz::WirePlayback(window, playback);
+    playback.Start();
+    window.show();
+    if (audio) audio->Warm();
+    return QApplication::exec();
+  }
+
+  kvz::QtDisplay display(window);
+  kvz::QtPanel panel(window);
+  kvz::QtTimer timer;
+  kvz::QtWindow window_port(window);
+  kvz::QtBoxes boxes(window);
   kvz::ClockRandom random([] {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
@@ -65,16 +130,15 @@ int main(int argc, char* argv[]) {
   });
   kvz::IniScoreFile scores(kvz::ScoreFileLocation(program_dir));
 
-  const kvz::Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
-  kvz::Lifecycle lifecycle(state, ports, scores, program_dir);
-  kvz::WireWindow(window, timer, lifecycle);
+  // Every game is recorded from START to its end and kept as a replay.
+  kvz::replay::ReplayShelf shelf(kvz::replay::ReplayFolder(), std::cerr);
+  kvz::replay::Recorder recorder(state, shelf);
+  kvz::replay::RecordedRandom recorded_random(random, recorder);
+  kvz::replay::RecordedBoxes recorded_boxes(boxes, recorder);
 
-  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box.
-  kvz::QuitSignals quit_signals([&window] {
-    window.EndOnce();
-    QCoreApplication::exit(0);
-  });
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
+  const kvz::Ports ports{display, panel, timer, window_port, recorded_boxes, sound, music, recorded_random};
+  kvz::Lifecycle lifecycle(state, ports, scores, program_dir, &recorder);
+  kvz::WireWindow(window, timer, lifecycle, &recorder);
 
   lifecycle.Load();
   window.show();

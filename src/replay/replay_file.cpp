@@ -1,0 +1,152 @@
+// Reading and checking a replay before it is watched.
+#include "replay_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+#include "game_state.h"
+#include "lifecycle.h"
+#include "null_ports.h"
+#include "script_runner.h"
+
+namespace kvz::replay {
+
+namespace {
+
+// Plays a script with nothing shown or heard; answers the lifecycle's questions from the script.
+class SilentStage final : public script::Stage, public Boxes, public script::ScriptAnswers, public Window {
+ public:
+  bool Enabled(Button control) const override { return enabled_[static_cast<std::size_t>(control)]; }
+  std::int32_t Interval() const override { return timer.Interval(); }
+  void SetIntervalQuietly(std::int32_t milliseconds) override { timer.SetInterval(milliseconds); }
+  void Closed() override { ended_ = true; }
+  bool Ended() const override { return ended_; }
+
+  bool AskSure() override { return TakeConfirm(); }
+  std::string AskName(std::string_view) override { return TakeAnswer(); }
+  void ShowSupport() override {}
+
+  void CenterOnScreen() override {}
+  void FocusGame() override {}
+  void Quit() override { ended_ = true; }
+
+  // The labels' enabled states follow the lifecycle's calls, as the window's do.
+  class Labels final : public Panel {
+   public:
+    explicit Labels(SilentStage& stage) : stage_(stage) {}
+    void SetCaption(Caption, std::string_view) override {}
+    void SetBarWidth(Bar, double) override {}
+    void SetArrowVisible(std::int16_t, bool) override {}
+    void SetEnabled(Button control, bool enabled) override {
+      stage_.enabled_[static_cast<std::size_t>(control)] = enabled;
+    }
+
+   private:
+    SilentStage& stage_;
+  };
+
+  NullTimer timer;
+
+ private:
+  std::array<bool, 3> enabled_{true, false, true};
+  bool ended_ = false;
+};
+
+class NoScoreFile final : public ScoreFile {
+ public:
+  bool Load(std::int32_t&, std::string&) override { return false; }
+  void Save(std::int32_t, const std::string&) override {}
+};
+
+}  // namespace
+
+ReplayText ReadReplayFile(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO in the file's place from hanging the open; it is refused below anyway.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {{}, std::strerror(errno)};
+  struct stat info {};
+  ReplayText result;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    result.error = "not a regular file";
+  } else if (static_cast<std::uint64_t>(info.st_size) > kLargestReplay) {
+    result.error = "larger than " + std::to_string(kLargestReplay / (1024 * 1024)) + " MB";
+  } else {
+    result.text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < result.text.size()) {
+      const ssize_t got = ::read(fd, result.text.data() + done, result.text.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        result.error = std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;   // shorter than it said: what was read is the file
+      done += static_cast<std::size_t>(got);
+    }
+    result.text.resize(done);
+  }
+  ::close(fd);
+  if (!result.error.empty()) result.text.clear();
+  return result;
+}
+
+ScriptOpening ReadOpening(std::string_view text) {
+  ScriptOpening opening;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("start")) break;
+    if (line.starts_with("load")) {
+      opening.loads = true;
+      break;
+    }
+    if (line.starts_with("set HighPoint ")) {
+      std::int32_t value = 0;
+      const auto digits = line.substr(14);
+      const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      if (error == std::errc()) opening.high_point = value;
+    } else if (line.starts_with("highname ")) {
+      const auto first = line.find('"');
+      const auto last = line.rfind('"');
+      if (first != last) opening.high_name = std::string(line.substr(first + 1, last - first - 1));
+    }
+  }
+  return opening;
+}
+
+std::optional<ReplayFault> CheckReplay(const std::string& text) {
+  // No script holds a NUL byte: this is some other kind of file, and its first line says no more.
+  if (const auto nul = text.find('\0'); nul != std::string::npos) {
+    const auto line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
+    return ReplayFault{line + 1, "a NUL byte: this is no replay but some other kind of file"};
+  }
+  GameState state;
+  SilentStage stage;
+  SilentStage::Labels labels(stage);
+  NullDisplay display;
+  NullSound sound;
+  NullMusic music;
+  script::QueuedRandom random;
+  NoScoreFile scores;
+  Lifecycle lifecycle(state, Ports{display, labels, stage.timer, stage, stage, sound, music, random}, scores, "");
+  std::istringstream in(text);
+  script::ScriptRunner runner(in, {state, lifecycle, random, stage, stage});
+  try {
+    script::RunToEnd(runner);
+  } catch (const script::ScriptFault& fault) {
+    return ReplayFault{fault.line(), fault.what()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvz::replay
