@@ -52,7 +52,9 @@ std::optional<Watching> ReplayToWatch(int argc, char* argv[], int& exit_status) 
   if (!options) return std::nullopt;
   kvz::replay::ReplayText file = kvz::replay::ReadReplayFile(options->file);
   if (!file.error.empty()) {
-    std::cerr << "kavolenz: " << options->file << ": " << file.error << '\n';
+    std::cerr << "kavolenz: " << options->file;
+    if (file.error_line > 0) std::cerr << ", line " << file.error_line;
+    std::cerr << ": " << file.error << '\n';
     exit_status = kBadCommandLine;
     return std::nullopt;
   }

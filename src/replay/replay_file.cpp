@@ -75,26 +75,39 @@ ReplayText ReadReplayFile(const std::string& path) {
   struct stat info {};
   ReplayText result;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    result.error = "not a regular file";
-  } else if (static_cast<std::uint64_t>(info.st_size) > kLargestReplay) {
-    result.error = "larger than " + std::to_string(kLargestReplay / (1024 * 1024)) + " MB";
-  } else {
-    result.text.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < result.text.size()) {
-      const ssize_t got = ::read(fd, result.text.data() + done, result.text.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        result.error = std::strerror(errno);
-        break;
-      }
-      if (got == 0) break;   // shorter than it said: what was read is the file
-      done += static_cast<std::size_t>(got);
+    ::close(fd);
+    return {{}, "not a regular file"};
+  }
+  // One byte more than allowed tells a file that is too large, whatever its size claimed.
+  result.text.resize(kLargestReplay + 1);
+  std::size_t done = 0;
+  while (done < result.text.size()) {
+    const ssize_t got = ::read(fd, result.text.data() + done, result.text.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result.error = std::strerror(errno);
+      break;
     }
-    result.text.resize(done);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  if (!result.error.empty()) result.text.clear();
+  result.text.resize(done);
+  if (result.error.empty() && done > kLargestReplay) {
+    result.error = "larger than " + std::to_string(kLargestReplay / (1024 * 1024)) + " MB";
+    // A single endless line is the likelier fault, and worth its line number.
+    std::size_t start = 0;
+    for (int line = 1; start < done; ++line) {
+      const std::size_t end = std::min(result.text.find('\n', start), done);
+      if (end - start > script::kLongestLine) {
+        result.error = "the line is longer than " + std::to_string(script::kLongestLine) + " bytes";
+        result.error_line = line;
+        break;
+      }
+      start = end + 1;
+    }
+  }
+  if (!result.error.empty()) result.text = std::string();
   return result;
 }
 
