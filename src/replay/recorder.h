@@ -24,8 +24,8 @@ enum class Entry { kStart, kPause, kExit, kClose, kKey, kTick };
 
 class Recorder final : public GameEnd {
  public:
-  // The buffer reserved at each START: a long game fits, so appending to it allocates nothing.
-  static constexpr std::size_t kReservedBytes = 256 * 1024;
+  // The buffer reserved at each START: hours of play fit, so appending to it allocates nothing.
+  static constexpr std::size_t kReservedBytes = 1024 * 1024;
 
   Recorder(const GameState& state, ReplaySink& sink);
 

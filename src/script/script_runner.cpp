@@ -95,9 +95,13 @@ ScriptRunner::Step ScriptRunner::Next() {
     std::string line;
     while (!cast_.stage.Ended()) {
       if (pending_ticks_ > 0) {
+        // Ticks while the timer stands still are ones the window would never have delivered; the rest of
+        // the run goes at once, as nothing in them could start the timer again.
+        if (cast_.stage.Interval() == 0) {
+          pending_ticks_ = 0;
+          continue;
+        }
         --pending_ticks_;
-        // A tick while the timer stands still is one the window would never have delivered.
-        if (cast_.stage.Interval() == 0) continue;
         cast_.lifecycle.game().GameTick();
         return Step::kTick;
       }

@@ -74,7 +74,7 @@ TEST(Replay, RandomWholeGamesPlayedBackThroughTheDriverPrintTheSameEventsAndEndI
     // A low high score is beaten, so the game over asks for a name; the default one is not.
     const std::int32_t high_point = seed % 2 == 0 ? 100 : 65535;
     // A few games are played well enough to reach later levels.
-    const testing::RecordedGame game = testing::PlayRecordedGame(seed, high_point, 0, seed <= 3);
+    const testing::RecordedGame game = testing::PlayRecordedGame(seed, high_point, 0, seed <= 3 ? 3 : 0);
     const DriverRun run = RunDriver(game.script);
     ASSERT_EQ(run.status, 0) << "seed " << seed << ": " << run.err;
     ASSERT_EQ(run.out, game.events) << "seed " << seed << "\n" << game.script;
@@ -89,7 +89,7 @@ TEST(Replay, RandomWholeGamesPlayedBackThroughTheDriverPrintTheSameEventsAndEndI
 }
 
 TEST(Replay, AGameClosedMidwayPlaysBackToTheSameStateAndCloses) {
-  for (int close_after : {1, 40, 150}) {
+  for (long close_after : {1, 40, 150}) {
     const testing::RecordedGame game = testing::PlayRecordedGame(99, 100, close_after);
     ASSERT_EQ(game.events.find("gameover"), std::string::npos) << "the game ended before the close";
     const DriverRun run = RunDriver(game.script);

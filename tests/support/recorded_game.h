@@ -61,6 +61,7 @@ struct RecordedGame {
   std::string script;   // the replay as kept
   std::string events;   // what the live game printed from the START click on, then its dump
   std::int16_t level = 0;
+  long ticks = 0;
   bool name_asked = false;
   bool new_high_score = false;
 };
@@ -142,11 +143,12 @@ inline std::vector<std::int16_t> PlannedKeys(const GameState& state, std::mt1993
   return best;
 }
 
-// Plays one game from START to its end (`planned`: each pair placed by PlannedKeys): mostly ticks, keys (accepted and not), now and then a pause,
-// names of any length for the name entry; with `close_after` > 0 the window closes after that many events
-// instead of waiting for the game over.
-inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point, int close_after = 0,
-                                     bool planned = false) {
+// Plays one game from START to its end: mostly ticks, keys (accepted and not), now and then a pause,
+// names of any length for the name entry. Below level `plan_below_level` each pair is placed by
+// PlannedKeys first. With `close_after_ticks` > 0 the window closes after that many ticks unless the game
+// ended before.
+inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point, long close_after_ticks = 0,
+                                     std::int16_t plan_below_level = 0) {
   std::ostringstream log;
   GameState state;
   state.HighPoint = high_point;
@@ -180,8 +182,9 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
   recorder.Around(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
   RecordedGame game;
   bool pair_planned = false;
-  for (int event = 1; recorder.recording(); ++event) {
-    if (close_after > 0 && event == close_after) {
+  long ticks = 0;
+  while (recorder.recording()) {
+    if (close_after_ticks > 0 && ticks == close_after_ticks) {
       // The replay dumps before its close, after which the driver reads nothing.
       sim::WriteDump(log, state, timer.Interval());
       recorder.Around(replay::Entry::kClose, 0, [&] { lifecycle.Close(); });
@@ -192,8 +195,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
     const auto inside = [](const Block& block) {
       return block.X >= kFieldFirst && block.X <= kFieldLast && block.Y >= kFieldFirst && block.Y <= kFieldLast;
     };
-    // Past level 3 the planner stops, so the game ends soon after.
-    if (planned && state.Level < 3 && state.KeyReady == kTrue && !pair_planned && inside(state.CurPair[0]) && inside(state.CurPair[1])) {
+    if (state.Level < plan_below_level && state.KeyReady == kTrue && !pair_planned && inside(state.CurPair[0]) && inside(state.CurPair[1])) {
       for (std::int16_t key : PlannedKeys(state, player)) {
         recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
       }
@@ -206,6 +208,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
       if (timer.Interval() == 0) continue;
       inner_boxes.SetNextAnswer(kNames[static_cast<std::size_t>(pick(0, 4))]);
       recorder.Around(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
+      ++ticks;
     } else if (roll < 93) {
       const auto key = kAccepted[static_cast<std::size_t>(pick(0, 7))];
       recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
@@ -222,6 +225,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
   game.events = log.str();
   game.name_asked = game.events.find("\ninput \"") != std::string::npos;
   game.new_high_score = sink.new_high_score;
+  game.ticks = ticks;
   return game;
 }
 

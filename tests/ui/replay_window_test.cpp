@@ -44,9 +44,9 @@ std::vector<ReplayCase> Cases() {
   }
   std::sort(cases.begin(), cases.end(), [](const ReplayCase& a, const ReplayCase& b) { return a.name < b.name; });
   // Seed 2 is played well up to level 3 and beats its high score; the others are short random games.
-  cases.push_back({"recorded_level_3", testing::PlayRecordedGame(2, 100, 0, true).script});
+  cases.push_back({"recorded_level_3", testing::PlayRecordedGame(2, 100, 0, 3).script});
   cases.push_back({"recorded_random", testing::PlayRecordedGame(5, 100).script});
-  cases.push_back({"recorded_closed", testing::PlayRecordedGame(9, 65535, 120).script});
+  cases.push_back({"recorded_closed", testing::PlayRecordedGame(9, 65535, 90).script});
   return cases;
 }
 
