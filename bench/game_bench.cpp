@@ -6,6 +6,7 @@
 #include "clock_random.h"
 #include "counting_new.h"
 #include "game.h"
+#include "key_codes.h"
 #include "null_ports.h"
 
 
@@ -174,7 +175,7 @@ void BM_AllocationsPerTick(benchmark::State& bench) {
   const long before = kvz::testing::AllocationCount();
   for (auto _ : bench) {
     if (rig.ending.ended) new_game();
-    if (ticks % 3 == 0) rig.game.HandleKey(static_cast<std::int16_t>(37 + (ticks / 3) % 4));
+    if (ticks % 3 == 0) rig.game.HandleKey(keys::kArrows[static_cast<std::size_t>((ticks / 3) % 4)]);
     rig.game.GameTick();
     ++ticks;
   }

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "game.h"
+#include "key_codes.h"
 #include "rules_board.h"
 
 namespace kvz {
@@ -12,23 +13,22 @@ struct Arrow {
   int dy;
 };
 
-// Windows virtual-key codes: the arrow keys and the keypad's arrow digits.
 bool ArrowOfKey(std::int16_t key_code, Arrow& arrow) {
   switch (key_code) {
-    case 37:
-    case 100:
+    case keys::kLeft:
+    case keys::kPad4:
       arrow = {-1, 0};
       return true;
-    case 38:
-    case 104:
+    case keys::kUp:
+    case keys::kPad8:
       arrow = {0, -1};
       return true;
-    case 39:
-    case 102:
+    case keys::kRight:
+    case keys::kPad6:
       arrow = {+1, 0};
       return true;
-    case 40:
-    case 98:
+    case keys::kDown:
+    case keys::kPad2:
       arrow = {0, +1};
       return true;
     default:

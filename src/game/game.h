@@ -34,6 +34,10 @@ class Game {
   // Both ways a new pair can fail to enter: the tick stops first, then the lifecycle is told.
   void EndGame();
   void ShowPoints();
+  // The tick's three parts: the danger counter and its bomb, then either a new pair or a step of the
+  // falling one.
+  void CountDanger();
+  void StepPair();
   // Block `resting` stays where it stepped; the other block runs on along gravity as far as it can.
   void LandPair(int resting);
   void MovePair(int ox, int oy);

@@ -8,6 +8,9 @@
 
 namespace kvz {
 
+// A gravity gauge at or above this turns gravity a quarter turn.
+inline constexpr std::int16_t kGaugeFull = 100;
+
 struct GameState {
   std::int16_t KeyReady = kFalse;
   Grid ShownBoard{};

@@ -19,7 +19,6 @@ constexpr std::array<Offset, 8> kDirections{{
 }};
 
 constexpr std::int64_t kPointsPerMatch = 50;
-constexpr std::int16_t kGaugeFull = 100;
 
 }  // namespace
 

@@ -30,6 +30,8 @@ class Display {
 
 enum class Caption { lblPoints, lblHighIndex, lblHighPoint };
 enum class Bar { shpG, shpD };
+// A bar width below one pixel, which shows the bar empty.
+inline constexpr double kEmptyBar = 0.1;
 enum class Button { lblStart, lblPause, lblExit };
 
 // The side panel's labels, bars and gravity arrows.

@@ -7,9 +7,7 @@ namespace kvz {
 namespace {
 
 constexpr std::int64_t kBonusPerPoint = 50;
-constexpr std::int16_t kGaugeFull = 100;
 constexpr std::int16_t kLastGainLevel = 15;  // from level 16 on the gain stays as it was
-constexpr double kEmptyBar = 0.1;            // below one pixel: the bar shows empty
 
 }  // namespace
 

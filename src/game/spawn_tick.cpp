@@ -64,6 +64,15 @@ void Game::SpawnPair() {
 }
 
 void Game::GameTick() {
+  CountDanger();
+  if (state_.Landed != kFalse) {
+    SpawnPair();
+    return;
+  }
+  StepPair();
+}
+
+void Game::CountDanger() {
   GameState& s = state_;
   s.DangerCount = arith::SaturateInt16(s.DangerCount + 1);
   if (s.DangerCount == kDangerPeriod) {
@@ -79,12 +88,10 @@ void Game::GameTick() {
     s.DangerCount = 0;
   }
   ports_.panel.SetBarWidth(Bar::shpD, static_cast<double>(s.DangerCount / 2));
+}
 
-  if (s.Landed != kFalse) {
-    SpawnPair();
-    return;
-  }
-
+void Game::StepPair() {
+  GameState& s = state_;
   s.KeyReady = kFalse;
   const GravityRule& rule = rules::RuleOf(s.Gravity);
   const int dx = rule.dx;

@@ -14,7 +14,6 @@ namespace {
 constexpr std::int32_t kDefaultHighPoint = 65535;
 constexpr const char* kDefaultHighName = "KvZ";
 constexpr std::int32_t kTickMilliseconds = 200;
-constexpr double kEmptyBar = 0.1;   // below one pixel: the bar shows empty
 
 }  // namespace
 

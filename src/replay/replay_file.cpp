@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "game_state.h"
 #include "lifecycle.h"
@@ -22,16 +23,19 @@ namespace kvz::replay {
 namespace {
 
 // Plays a script with nothing shown or heard; answers the lifecycle's questions from the script.
-class SilentStage final : public script::Stage, public Boxes, public script::ScriptAnswers, public Window {
+class SilentStage final : public script::Stage, public Boxes, public Window {
  public:
   bool Enabled(Button control) const override { return enabled_[static_cast<std::size_t>(control)]; }
   std::int32_t Interval() const override { return timer.Interval(); }
   void SetIntervalQuietly(std::int32_t milliseconds) override { timer.SetInterval(milliseconds); }
+  void AppendDraw(double value) override { random.Append(value); }
+  void SetNextConfirm(bool yes) override { answers_.SetNextConfirm(yes); }
+  void SetNextAnswer(std::string answer) override { answers_.SetNextAnswer(std::move(answer)); }
   void Closed() override { ended_ = true; }
   bool Ended() const override { return ended_; }
 
-  bool AskSure() override { return TakeConfirm(); }
-  std::string AskName(std::string_view) override { return TakeAnswer(); }
+  bool AskSure() override { return answers_.TakeConfirm(); }
+  std::string AskName(std::string_view) override { return answers_.TakeAnswer(); }
   void ShowSupport() override {}
 
   void CenterOnScreen() override {}
@@ -54,8 +58,10 @@ class SilentStage final : public script::Stage, public Boxes, public script::Scr
   };
 
   NullTimer timer;
+  script::QueuedRandom random;
 
  private:
+  script::ScriptAnswers answers_;
   std::array<bool, 3> enabled_{true, false, true};
   bool ended_ = false;
 };
@@ -149,11 +155,11 @@ std::optional<ReplayFault> CheckReplay(const std::string& text) {
   NullDisplay display;
   NullSound sound;
   NullMusic music;
-  script::QueuedRandom random;
   NoScoreFile scores;
-  Lifecycle lifecycle(state, Ports{display, labels, stage.timer, stage, stage, sound, music, random}, scores, "");
+  Lifecycle lifecycle(state, Ports{display, labels, stage.timer, stage, stage, sound, music, stage.random}, scores,
+                      "");
   std::istringstream in(text);
-  script::ScriptRunner runner(in, {state, lifecycle, random, stage, stage});
+  script::ScriptRunner runner(in, {state, lifecycle, stage});
   try {
     script::RunToEnd(runner);
   } catch (const script::ScriptFault& fault) {

@@ -31,9 +31,6 @@ class ScriptAnswers {
  public:
   void SetNextConfirm(bool yes) { confirm_ = yes; }
   void SetNextAnswer(std::string answer) { answer_ = std::move(answer); }
-
- protected:
-  ~ScriptAnswers() = default;
   bool TakeConfirm();
   std::string TakeAnswer();
 

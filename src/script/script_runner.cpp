@@ -142,83 +142,72 @@ bool ScriptRunner::ReadLine(std::string& line) {
   return true;
 }
 
-void ScriptRunner::Execute(const std::string& line) {
-  GameState& state = cast_.state;
-  Lifecycle& lifecycle = cast_.lifecycle;
-  Stage& stage = cast_.stage;
-  const auto words = Words(line);
-  const std::string_view command = words[0];
-  if (command == "kinds" || command == "locks") {
-    ExpectWords(words, 1);
-    ReadGrid(command == "kinds");
-  } else if (command == "set") {
-    ExpectWords(words, 3);
-    SetVariable(words[1], words[2]);
-  } else if (command == "highname") {
-    state.HighName = QuotedText(line);
-  } else if (command == "pair") {
-    ExpectWords(words, 7);
-    for (std::size_t i = 0; i < 2; ++i) {
-      state.CurPair[i].X = ParseInt16(words[1 + 3 * i], 0, kBoardSize - 1);
-      state.CurPair[i].Y = ParseInt16(words[2 + 3 * i], 0, kBoardSize - 1);
-      state.CurPair[i].Kind = ParseInt16(words[3 + 3 * i], 0, 7);
-    }
-  } else if (command == "nextpair") {
-    ExpectWords(words, 3);
-    state.NextPair[0].Kind = ParseInt16(words[1], 0, 7);
-    state.NextPair[1].Kind = ParseInt16(words[2], 0, 7);
-  } else if (command == "random") {
-    if (words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
-    for (std::size_t i = 1; i < words.size(); ++i) cast_.random.Append(ParseRandom(words[i]));
-  } else if (command == "answer") {
-    cast_.answers.SetNextAnswer(QuotedText(line));
-  } else if (command == "confirm") {
-    ExpectWords(words, 2);
-    if (words[1] != "yes" && words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
-    cast_.answers.SetNextConfirm(words[1] == "yes");
-  } else if (command == "load") {
-    ExpectWords(words, 1);
-    lifecycle.Load();
-  } else if (command == "start") {
-    ExpectWords(words, 1);
-    if (stage.Enabled(Button::lblStart)) lifecycle.ClickStart();
-  } else if (command == "pause") {
-    ExpectWords(words, 1);
-    if (stage.Enabled(Button::lblPause)) lifecycle.ClickPause();
-  } else if (command == "exit") {
-    ExpectWords(words, 1);
-    if (stage.Enabled(Button::lblExit)) lifecycle.ClickExit();
-  } else if (command == "close") {
-    ExpectWords(words, 1);
-    lifecycle.Close();
-    stage.Closed();
-  } else if (command == "tick") {
-    if (words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
-    pending_ticks_ = words.size() == 2 ? ParseInteger<long>(words[1], 0, 100'000'000) : 1;
-  } else if (command == "key") {
-    ExpectWords(words, 2);
-    lifecycle.game().HandleKey(ParseInt16(words[1]));
-  } else if (command == "spawn") {
-    ExpectWords(words, 1);
-    lifecycle.game().SpawnPair();
-  } else if (command == "find") {
-    ExpectWords(words, 1);
-    stage.Counted(lifecycle.game().FindMatches());
-  } else if (command == "settle") {
-    ExpectWords(words, 2);
-    stage.Settled(lifecycle.game().SettleBoard(ParseInt16(words[1], 0, 3)));
-  } else if (command == "resolve") {
-    ExpectWords(words, 1);
-    lifecycle.game().ResolveBoard();
-  } else if (command == "rotate") {
-    ExpectWords(words, 1);
-    lifecycle.game().RotateGravity();
-  } else if (command == "dump") {
-    ExpectWords(words, 1);
-    stage.Dump();
-  } else {
-    throw Malformed{"unknown command " + Shown(command)};
+const ScriptRunner::Command ScriptRunner::kCommands[] = {
+    {"kinds", 0, [](ScriptRunner& self, const Line&) { self.ReadGrid(true); }},
+    {"locks", 0, [](ScriptRunner& self, const Line&) { self.ReadGrid(false); }},
+    {"set", 2, [](ScriptRunner& self, const Line& line) { self.SetVariable(line.words[1], line.words[2]); }},
+    {"highname", kAnyArguments, [](ScriptRunner& self, const Line& line) { self.cast_.state.HighName = QuotedText(line.text); }},
+    {"pair", 6, [](ScriptRunner& self, const Line& line) {
+       for (std::size_t i = 0; i < 2; ++i) {
+         Block& block = self.cast_.state.CurPair[i];
+         block.X = ParseInt16(line.words[1 + 3 * i], 0, kBoardSize - 1);
+         block.Y = ParseInt16(line.words[2 + 3 * i], 0, kBoardSize - 1);
+         block.Kind = ParseInt16(line.words[3 + 3 * i], 0, 7);
+       }
+     }},
+    {"nextpair", 2, [](ScriptRunner& self, const Line& line) {
+       self.cast_.state.NextPair[0].Kind = ParseInt16(line.words[1], 0, 7);
+       self.cast_.state.NextPair[1].Kind = ParseInt16(line.words[2], 0, 7);
+     }},
+    {"random", kAnyArguments, [](ScriptRunner& self, const Line& line) {
+       if (line.words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
+       for (std::size_t i = 1; i < line.words.size(); ++i) self.cast_.stage.AppendDraw(ParseRandom(line.words[i]));
+     }},
+    {"answer", kAnyArguments, [](ScriptRunner& self, const Line& line) { self.cast_.stage.SetNextAnswer(QuotedText(line.text)); }},
+    {"confirm", 1, [](ScriptRunner& self, const Line& line) {
+       if (line.words[1] != "yes" && line.words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
+       self.cast_.stage.SetNextConfirm(line.words[1] == "yes");
+     }},
+    {"load", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.Load(); }},
+    // A click on a disabled label is never delivered.
+    {"start", 0, [](ScriptRunner& self, const Line&) {
+       if (self.cast_.stage.Enabled(Button::lblStart)) self.cast_.lifecycle.ClickStart();
+     }},
+    {"pause", 0, [](ScriptRunner& self, const Line&) {
+       if (self.cast_.stage.Enabled(Button::lblPause)) self.cast_.lifecycle.ClickPause();
+     }},
+    {"exit", 0, [](ScriptRunner& self, const Line&) {
+       if (self.cast_.stage.Enabled(Button::lblExit)) self.cast_.lifecycle.ClickExit();
+     }},
+    {"close", 0, [](ScriptRunner& self, const Line&) {
+       self.cast_.lifecycle.Close();
+       self.cast_.stage.Closed();
+     }},
+    // The ticks are played one at a time by Next, so a watcher sees each.
+    {"tick", kAnyArguments, [](ScriptRunner& self, const Line& line) {
+       if (line.words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
+       self.pending_ticks_ = line.words.size() == 2 ? ParseInteger<long>(line.words[1], 0, 100'000'000) : 1;
+     }},
+    {"key", 1, [](ScriptRunner& self, const Line& line) { self.cast_.lifecycle.game().HandleKey(ParseInt16(line.words[1])); }},
+    {"spawn", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().SpawnPair(); }},
+    {"find", 0, [](ScriptRunner& self, const Line&) { self.cast_.stage.Counted(self.cast_.lifecycle.game().FindMatches()); }},
+    {"settle", 1, [](ScriptRunner& self, const Line& line) {
+       self.cast_.stage.Settled(self.cast_.lifecycle.game().SettleBoard(ParseInt16(line.words[1], 0, 3)));
+     }},
+    {"resolve", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().ResolveBoard(); }},
+    {"rotate", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().RotateGravity(); }},
+    {"dump", 0, [](ScriptRunner& self, const Line&) { self.cast_.stage.Dump(); }},
+};
+
+void ScriptRunner::Execute(const std::string& text) {
+  const auto words = Words(text);
+  for (const Command& command : kCommands) {
+    if (command.name != words[0]) continue;
+    if (command.arguments != kAnyArguments) ExpectWords(words, command.arguments + 1);
+    command.run(*this, Line{text, words});
+    return;
   }
+  throw Malformed{"unknown command " + Shown(words[0])};
 }
 
 void ScriptRunner::ReadGrid(bool kinds) {

@@ -6,6 +6,8 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game_state.h"
 #include "lifecycle.h"
@@ -42,6 +44,11 @@ class Stage {
   virtual std::int32_t Interval() const = 0;
   // The script's own "set Interval", which is no call of the game.
   virtual void SetIntervalQuietly(std::int32_t milliseconds) = 0;
+  // A "random" value, queued for the rules' next draw.
+  virtual void AppendDraw(double value) = 0;
+  // What the next "Sure?" and the next name entry answer, once each.
+  virtual void SetNextConfirm(bool yes) = 0;
+  virtual void SetNextAnswer(std::string answer) = 0;
   // The window was closed after the lifecycle's close steps.
   virtual void Closed() = 0;
   // True once the program has ended (the window closed, or EXIT answered Yes): nothing more is read.
@@ -56,8 +63,6 @@ class Stage {
 struct Cast {
   GameState& state;
   Lifecycle& lifecycle;
-  QueuedRandom& random;
-  ScriptAnswers& answers;
   Stage& stage;
 };
 
@@ -73,8 +78,23 @@ class ScriptRunner {
   int line_number() const { return line_number_; }
 
  private:
+  // One script line: its text and its words, the command first.
+  struct Line {
+    const std::string& text;
+    const std::vector<std::string_view>& words;
+  };
+  // A command of the script. `arguments` is how many words follow the command; kAnyArguments leaves the
+  // count to the command itself.
+  struct Command {
+    std::string_view name;
+    std::size_t arguments;
+    void (*run)(ScriptRunner& self, const Line& line);
+  };
+  static constexpr std::size_t kAnyArguments = static_cast<std::size_t>(-1);
+  static const Command kCommands[];
+
   bool ReadLine(std::string& line);
-  void Execute(const std::string& line);
+  void Execute(const std::string& text);
   void ReadGrid(bool kinds);
   void SetVariable(std::string_view name, std::string_view value);
 

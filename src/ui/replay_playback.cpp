@@ -19,7 +19,7 @@ ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& soun
       panel_(window),
       lifecycle_(state_, Ports{display_, panel_, timer_, *this, *this, sound, music, random_}, *this, program_dir),
       script_(std::move(script)),
-      runner_(script_, {state_, lifecycle_, random_, *this, *this}) {
+      runner_(script_, {state_, lifecycle_, *this}) {
   steps_.setInterval(interval);
   steps_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&steps_, &QTimer::timeout, [this] { Step(); });

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "game_state.h"
 #include "lifecycle.h"
@@ -19,8 +20,7 @@
 
 namespace kvz {
 
-class ReplayPlayback final : public script::Stage, public Window, public Boxes, public script::ScriptAnswers,
-                             public ScoreFile {
+class ReplayPlayback final : public script::Stage, public Window, public Boxes, public ScoreFile {
  public:
   // `state` is the program's one game state; `name` is how messages call the file; `interval` the milliseconds between ticks (0: as fast as the
   // window repaints).
@@ -42,6 +42,9 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   bool Enabled(Button control) const override;
   std::int32_t Interval() const override { return timer_.Interval(); }
   void SetIntervalQuietly(std::int32_t milliseconds) override { timer_.SetInterval(milliseconds); }
+  void AppendDraw(double value) override { random_.Append(value); }
+  void SetNextConfirm(bool yes) override { answers_.SetNextConfirm(yes); }
+  void SetNextAnswer(std::string answer) override { answers_.SetNextAnswer(std::move(answer)); }
   void Closed() override { ended_ = true; }
   bool Ended() const override { return ended_; }
 
@@ -51,8 +54,8 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   void Quit() override { ended_ = true; }
 
   // Boxes: answered from the script, never shown.
-  bool AskSure() override { return TakeConfirm(); }
-  std::string AskName(std::string_view) override { return TakeAnswer(); }
+  bool AskSure() override { return answers_.TakeConfirm(); }
+  std::string AskName(std::string_view) override { return answers_.TakeAnswer(); }
   void ShowSupport() override {}
 
   // ScoreFile: the high score the replay was recorded against stands in for the file.
@@ -72,6 +75,7 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   // Ticks come from the playback's own timer, so the game's timer only keeps its interval.
   NullTimer timer_;
   script::QueuedRandom random_;
+  script::ScriptAnswers answers_;
   Lifecycle lifecycle_;
   std::istringstream script_;
   script::ScriptRunner runner_;

@@ -23,7 +23,7 @@ TEST_F(GameTest, ClearBoardDrawsAllCellsRowByRowWallInBrickAndZeroesBothBoards) 
                     std::to_string(row));
     }
   }
-  EXPECT_EQ(ports.log.back(), "refresh clear");
+  EXPECT_EQ(ports.log.back(), "clear");
   EXPECT_EQ(state.Board, Grid{});
   EXPECT_EQ(state.ShownBoard, Grid{});
 }
@@ -100,7 +100,8 @@ TEST_F(GameTest, DrawNextPairHandsThePreviewPairAndGravityToTheDisplay) {
   state.NextPair[1].Kind = 2;
   state.Gravity = 3;
   game.DrawNextPair();
-  EXPECT_EQ(ports.log, (Lines{"next 6 2 gravity 3"}));
+  EXPECT_EQ(ports.log, (Lines{"next 6 2"}));
+  EXPECT_EQ(ports.next_gravity(), 3);
 }
 
 TEST(TileSheetCell, FindsEverySheetNameInAnyCaseAndFallsBackToWorld) {

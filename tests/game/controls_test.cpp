@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "game_fixture.h"
+#include "key_codes.h"
 
 namespace kvz::test {
 namespace {
@@ -16,14 +17,14 @@ struct Key {
 };
 void PrintTo(const Key& c, std::ostream* out) { *out << c.name; }
 
-constexpr std::array<Key, 8> kKeys{{{"Left", 37, 0},
-                                    {"Keypad4", 100, 0},
-                                    {"Up", 38, 1},
-                                    {"Keypad8", 104, 1},
-                                    {"Right", 39, 2},
-                                    {"Keypad6", 102, 2},
-                                    {"Down", 40, 3},
-                                    {"Keypad2", 98, 3}}};
+constexpr std::array<Key, 8> kKeys{{{"Left", keys::kLeft, 0},
+                                    {"Keypad4", keys::kPad4, 0},
+                                    {"Up", keys::kUp, 1},
+                                    {"Keypad8", keys::kPad8, 1},
+                                    {"Right", keys::kRight, 2},
+                                    {"Keypad6", keys::kPad6, 2},
+                                    {"Down", keys::kDown, 3},
+                                    {"Keypad2", keys::kPad2, 3}}};
 
 // Rows: gravity down, left, up, right; columns: the Left, Up, Right and Down arrows.
 constexpr Action kTable[4][4] = {
@@ -144,20 +145,20 @@ TEST_P(RefusedMoveTest, RefusedMoveKeepsThePlaceAndTheNextStepGoesOnFromIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GravityDown, RefusedMoveTest,
-                         ::testing::Values(RefusalCase{"TargetInTheLeftWall", {1, 5}, {2, 5}, {0, 0}, 37},
-                                           RefusalCase{"TargetInTheRightWall", {13, 5}, {14, 5}, {0, 0}, 39},
-                                           RefusalCase{"TargetOccupied", {7, 5}, {8, 5}, {9, 5}, 39},
-                                           RefusalCase{"CellBeyondTargetOccupied", {7, 5}, {8, 5}, {6, 6}, 37},
-                                           RefusalCase{"StillOnTheSpawnCells", {7, 0}, {8, 0}, {0, 0}, 37}),
+                         ::testing::Values(RefusalCase{"TargetInTheLeftWall", {1, 5}, {2, 5}, {0, 0}, keys::kLeft},
+                                           RefusalCase{"TargetInTheRightWall", {13, 5}, {14, 5}, {0, 0}, keys::kRight},
+                                           RefusalCase{"TargetOccupied", {7, 5}, {8, 5}, {9, 5}, keys::kRight},
+                                           RefusalCase{"CellBeyondTargetOccupied", {7, 5}, {8, 5}, {6, 6}, keys::kLeft},
+                                           RefusalCase{"StillOnTheSpawnCells", {7, 0}, {8, 0}, {0, 0}, keys::kLeft}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(GameTest, MoveIntoThePartnersCellIsShownOnlyByTheNextStep) {
   Load(EmptyRows());
   PlaceFallingPair({7, 5}, 2, {8, 5}, 3);
 
-  game.HandleKey(37);
-  game.HandleKey(37);
-  game.HandleKey(39);  // several moves between ticks each apply in turn
+  game.HandleKey(keys::kLeft);
+  game.HandleKey(keys::kLeft);
+  game.HandleKey(keys::kRight);  // several moves between ticks each apply in turn
   EXPECT_EQ(state.CurPair[0].X, 6);
   EXPECT_EQ(state.CurPair[1].X, 7);
   EXPECT_TRUE(ports.log.empty());
@@ -176,7 +177,7 @@ TEST_F(GameTest, DropOnTheSpawnCellsLeavesABlockInTheWallAndTheNextSpawnEndsTheG
   game.SpawnPair();
   ports.log.clear();
 
-  game.HandleKey(40);
+  game.HandleKey(keys::kDown);
 
   EXPECT_EQ(At(7, 14).Kind, 2);
   EXPECT_EQ(At(8, 0).Kind, 3) << "block 1 stays in its wall cell";
@@ -195,7 +196,7 @@ TEST_F(GameTest, DropLandsEachBlockBeforeTheFirstOccupiedCellOfItsLine) {
   Load(rows);
   PlaceFallingPair({7, 3}, 2, {8, 3}, 3);
 
-  game.HandleKey(98);
+  game.HandleKey(keys::kPad2);
 
   EXPECT_EQ(At(7, 8).Kind, 2);
   EXPECT_EQ(At(8, 11).Kind, 3);

@@ -1,12 +1,10 @@
-// Test helpers for the rules: boards from character grids, recording ports, and a fixture wiring them.
+// Test helpers for the rules: boards from character grids and a fixture wiring the recording ports.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "game.h"
 #include "game_state.h"
 #include "ports.h"
+#include "recording_ports.h"
 
 namespace kvz::test {
 
@@ -91,89 +90,27 @@ inline std::ostream& operator<<(std::ostream& out, const Xy& cell) {
   return out << "(" << cell.x << ", " << cell.y << ")";
 }
 
-// Every port at once; each call becomes one line of `log`, in call order.
-class RecordingPorts final : public Display, public Panel, public Timer, public Window, public Boxes,
-                             public Sound, public Music, public Random, public GameEnd {
+// The recording ports with everything recorded, tiles too, and the gauge gain noted whenever "Touch"
+// plays; an empty random queue hands out 0.
+class RecordingPorts final : public sim::RecordingPorts {
  public:
-  std::vector<std::string> log;
-  bool record_tiles = true;
-  std::deque<double> draws;       // values Draw hands out, in order; 0 once they run out
-  const GameState* state = nullptr;
-  std::vector<std::int16_t> gains_at_touch;  // GaugeGain whenever "Touch" plays, when `state` is set
-
-  void DrawTile(std::string_view name, std::int16_t column, std::int16_t row) override {
-    if (record_tiles) Add("tile " + std::string(name) + " " + std::to_string(column) + " " + std::to_string(row));
+  RecordingPorts() {
+    record_everything = true;
+    draw_when_empty = 0.0;
+    SetIntervalQuietly(200);
   }
-  void RefreshAfterClear() override { Add("refresh clear"); }
-  void RefreshAfterRedraw(int cells_drawn) override { Add("redraw " + std::to_string(cells_drawn)); }
-  void DrawNextPair(const Pair& next, std::int16_t gravity) override {
-    Add("next " + std::to_string(next[0].Kind) + " " + std::to_string(next[1].Kind) + " gravity " +
-        std::to_string(gravity));
-  }
-  void DrawTitle() override { Add("title"); }
-  void DrawGameOverText() override { Add("gameover text"); }
-
-  void SetCaption(Caption control, std::string_view text) override {
-    static constexpr const char* kNames[] = {"lblPoints", "lblHighIndex", "lblHighPoint"};
-    Add(std::string("caption ") + kNames[static_cast<int>(control)] + " \"" + std::string(text) + "\"");
-  }
-  void SetBarWidth(Bar control, double pixels) override {
-    std::ostringstream text;
-    text << "width " << (control == Bar::shpG ? "shpG" : "shpD") << " " << pixels;
-    Add(text.str());
-  }
-  void SetArrowVisible(std::int16_t gravity, bool visible) override {
-    Add(std::string(visible ? "show" : "hide") + " imgG(" + std::to_string(gravity) + ")");
-  }
-  void SetEnabled(Button control, bool enabled) override {
-    static constexpr const char* kNames[] = {"lblStart", "lblPause", "lblExit"};
-    Add(std::string(enabled ? "enable " : "disable ") + kNames[static_cast<int>(control)]);
-  }
-
-  void SetInterval(std::int32_t milliseconds) override {
-    interval = milliseconds;
-    Add("interval " + std::to_string(milliseconds));
-  }
-  std::int32_t Interval() const override { return interval; }
-
-  void CenterOnScreen() override { Add("center"); }
-  void FocusGame() override { Add("focus"); }
-  void Quit() override { Add("quit"); }
-
-  bool AskSure() override { Add("ask sure"); return false; }
-  std::string AskName(std::string_view) override { Add("ask name"); return {}; }
-  void ShowSupport() override { Add("support"); }
 
   void PlayEffect(std::string_view name) override {
     if (state != nullptr && name == "Touch") gains_at_touch.push_back(state->GaugeGain);
-    Add("sound " + std::string(name));
-  }
-  void PlayWaveSync(const std::string& path) override { Add("wave " + path); }
-  void StartMusic(const std::string& path) override { Add("music " + path); }
-  void StopMusic() override { Add("music stop"); }
-
-  void Reseed() override { Add("reseed"); }
-  double Draw() override {
-    if (draws.empty()) return 0.0;
-    const double r = draws.front();
-    draws.pop_front();
-    return r;
+    sim::RecordingPorts::PlayEffect(name);
   }
 
-  void GameOver() override { Add("gameover"); }
-
-  // The log without the tile lines, which a test of call order rarely wants.
-  std::vector<std::string> Calls() const {
-    std::vector<std::string> calls;
-    for (const std::string& line : log)
-      if (line.rfind("tile ", 0) != 0) calls.push_back(line);
-    return calls;
+  void QueueDraws(std::initializer_list<double> values) {
+    for (const double value : values) AppendDraw(value);
   }
 
-  std::int32_t interval = 200;
-
- private:
-  void Add(std::string line) { log.push_back(std::move(line)); }
+  const GameState* state = nullptr;
+  std::vector<std::int16_t> gains_at_touch;  // GaugeGain whenever "Touch" plays, when `state` is set
 };
 
 // A game on a recording port set; a board is loaded so that the screen already shows it.

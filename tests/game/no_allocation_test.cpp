@@ -5,6 +5,7 @@
 #include "clock_random.h"
 #include "counting_new.h"
 #include "game.h"
+#include "key_codes.h"
 #include "null_ports.h"
 
 
@@ -57,7 +58,7 @@ TEST(NoAllocation, ThousandsOfTicksWithLandingsChainsAndTurnsAllocateNothing) {
     const std::int32_t points = state.Points;
     const std::int16_t gravity = state.Gravity;
     // Steer a little so pairs land all over the field, and drop often so the board fills and chains.
-    if (tick % 3 == 0) game.HandleKey(static_cast<std::int16_t>(37 + (tick / 3) % 4));
+    if (tick % 3 == 0) game.HandleKey(keys::kArrows[static_cast<std::size_t>((tick / 3) % 4)]);
     game.GameTick();
     if (state.Points != points) ++scored_passes;
     if (state.Gravity != gravity) ++turns;

@@ -89,9 +89,10 @@ TEST_F(GameTest, NewPairIsFirstDrawnOnRowOneAtItsFirstStep) {
   Load(EmptyRows());
   state.NextPair[0].Kind = 2;
   state.NextPair[1].Kind = 3;
-  ports.draws = {0.5, 0.75};
+  ports.QueueDraws({0.5, 0.75});
   game.SpawnPair();
-  EXPECT_EQ(ports.Calls(), (Lines{"reseed", "redraw 0", "next 3 4 gravity 0"}));
+  EXPECT_EQ(ports.Calls(), (Lines{"reseed", "redraw 0", "next 3 4"}));
+  EXPECT_EQ(ports.next_gravity(), 0);
   EXPECT_EQ(state.KeyReady, kTrue);
   ports.log.clear();
 
@@ -109,11 +110,12 @@ TEST_F(GameTest, FirstSpawnOfAGameSpawnsTwiceAndNeverUsesTheOldPreview) {
   state.FirstSpawn = kTrue;
   state.NextPair[0].Kind = 7;
   state.NextPair[1].Kind = 7;
-  ports.draws = {0.0, 0.3, 0.6, 0.9};  // kinds 1, 2 then 3, 4 at level 1
+  ports.QueueDraws({0.0, 0.3, 0.6, 0.9});  // kinds 1, 2 then 3, 4 at level 1
 
   game.SpawnPair();
 
-  EXPECT_EQ(ports.Calls(), (Lines{"reseed", "reseed", "redraw 0", "next 3 4 gravity 0"}));
+  EXPECT_EQ(ports.Calls(), (Lines{"reseed", "reseed", "redraw 0", "next 3 4"}));
+  EXPECT_EQ(ports.next_gravity(), 0);
   EXPECT_EQ(state.CurPair[0], (Block{7, 0, 1, 0, 0}));
   EXPECT_EQ(state.CurPair[1], (Block{8, 0, 2, 0, 0}));
   EXPECT_EQ(state.NextPair[0].Kind, 3);
@@ -135,7 +137,7 @@ class KindsByLevelTest : public GameTest, public ::testing::WithParamInterface<K
 TEST_P(KindsByLevelTest, NewPreviewKindsComeFromOneToLevelPlusThreeAtMostSeven) {
   Load(EmptyRows());
   state.Level = GetParam().level;
-  ports.draws = {GetParam().r, GetParam().r};
+  ports.QueueDraws({GetParam().r, GetParam().r});
   game.SpawnPair();
   EXPECT_EQ(state.NextPair[0].Kind, GetParam().kind);
   EXPECT_EQ(state.NextPair[1].Kind, GetParam().kind);
@@ -151,7 +153,8 @@ TEST_F(GameTest, LandedPairMakesTheNextTickSpawnAndDoNothingElse) {
   state.Landed = kTrue;
   state.DangerCount = 9;
   game.GameTick();
-  EXPECT_EQ(ports.Calls(), (Lines{"width shpD 5", "reseed", "redraw 0", "next 1 1 gravity 0"}));
+  EXPECT_EQ(ports.Calls(), (Lines{"width shpD 5", "reseed", "redraw 0", "next 1 1"}));
+  EXPECT_EQ(ports.next_gravity(), 0);
   EXPECT_EQ(state.Landed, kFalse);
   EXPECT_EQ(state.KeyReady, kTrue);
   EXPECT_EQ(state.CurPair[0].Y, 0) << "the new pair waits on its spawn cells";
@@ -209,7 +212,7 @@ TEST_F(GameTest, OccupiedSpawnCellEndsTheGameBeforeThePreviewChanges) {
   state.NextPair[1].Kind = 3;
   state.Landed = kTrue;
   state.KeyReady = kFalse;
-  ports.draws = {0.9, 0.9};
+  ports.QueueDraws({0.9, 0.9});
 
   game.SpawnPair();
 
@@ -239,7 +242,7 @@ TEST_P(DangerDropTest, TwoHundredthTickDropsOnTheDrawnCentralCell) {
   At(5, 10).Lock = c.lock;
   PlaceFallingPair({1, 1}, 1, {2, 1}, 2);
   state.DangerCount = 199;
-  ports.draws = {0.0, 0.99};
+  ports.QueueDraws({0.0, 0.99});
 
   game.GameTick();
 
@@ -276,7 +279,7 @@ TEST_F(GameTest, DangerDropOnTheFallingPairFreezesTheCellItLeaves) {
   Load(EmptyRows());
   PlaceFallingPair({5, 9}, 1, {6, 9}, 2);
   state.DangerCount = 199;
-  ports.draws = {0.0, 0.7};  // column 5, row 9
+  ports.QueueDraws({0.0, 0.7});  // column 5, row 9
 
   game.GameTick();
 

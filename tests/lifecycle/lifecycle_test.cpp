@@ -1,9 +1,10 @@
-// The lifecycle's sequences, checked line by line on the driver's text ports.
+// The lifecycle's sequences, checked line by line on the recording ports.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "key_codes.h"
 #include "test_support.h"
 
 namespace kvz {
@@ -18,7 +19,7 @@ class LifecycleTest : public ::testing::Test {
   // A game started from the title with pairs (1,2) falling and (3,4) next, and the song of `song_draw`.
   void StartGame(double song_draw = 0.6) {
     rig.lifecycle.Load();
-    for (double draw : {0.0, 0.3, 0.5, 0.8, song_draw}) rig.random.Append(draw);
+    for (double draw : {0.0, 0.3, 0.5, 0.8, song_draw}) rig.ports.AppendDraw(draw);
     rig.lifecycle.ClickStart();
   }
 
@@ -37,7 +38,7 @@ TEST_F(LifecycleTest, NewGameRunsItsStepsInOrder) {
   rig.state.Board[14][3].Kind = 6;
   rig.state.Board[9][9].Mark = kTrue;
   rig.TakeLog();
-  for (double draw : {0.0, 0.3, 0.5, 0.8, 0.6}) rig.random.Append(draw);
+  for (double draw : {0.0, 0.3, 0.5, 0.8, 0.6}) rig.ports.AppendDraw(draw);
 
   rig.lifecycle.ClickStart();
 
@@ -74,7 +75,7 @@ TEST_F(LifecycleTest, SongIsPickedByTheFloorOfTheDrawTimesSeven) {
                         Case{0.857142, "music Mexico.mid"}, Case{0.999999, "music BigBand.mid"}}) {
     TempDir song_dir;
     LifecycleRig song_rig(song_dir.path());
-    for (double draw : {0.0, 0.0, 0.0, 0.0, c.draw}) song_rig.random.Append(draw);
+    for (double draw : {0.0, 0.0, 0.0, 0.0, c.draw}) song_rig.ports.AppendDraw(draw);
     song_rig.lifecycle.NewGame();
     const Log log = song_rig.TakeLog();
     EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end()) << "draw " << c.draw;
@@ -113,7 +114,7 @@ TEST_F(LifecycleTest, GameOverWithANewHighScoreTakesTheNameCutOrPadded) {
     LifecycleRig r(game_dir.path());
     r.lifecycle.Load();
     r.state.Points = 70000;
-    r.boxes.SetNextAnswer(c.answer);
+    r.ports.SetNextAnswer(c.answer);
     r.TakeLog();
 
     r.lifecycle.GameOver();
@@ -147,12 +148,12 @@ TEST_F(LifecycleTest, PauseSavesTheIntervalAndResumeRestoresIt) {
   rig.lifecycle.ClickPause();
   EXPECT_EQ(rig.TakeLog(), Log{"interval 0"});
   EXPECT_EQ(rig.state.SavedInterval, 200);
-  EXPECT_EQ(rig.timer.Interval(), 0);
+  EXPECT_EQ(rig.ports.Interval(), 0);
 
   // Keys still act while paused: a move is applied at once.
   const auto column = rig.state.CurPair[0].X;
   rig.lifecycle.game().GameTick();   // a tick the window would not deliver; here it brings the pair in
-  rig.lifecycle.game().HandleKey(37);
+  rig.lifecycle.game().HandleKey(keys::kLeft);
   EXPECT_EQ(rig.state.CurPair[0].X, column - 1);
   rig.TakeLog();
 
@@ -163,7 +164,7 @@ TEST_F(LifecycleTest, PauseSavesTheIntervalAndResumeRestoresIt) {
   rig.lifecycle.ClickPause();
   EXPECT_EQ(rig.state.SavedInterval, 200);
   rig.lifecycle.ClickPause();
-  EXPECT_EQ(rig.timer.Interval(), 200);
+  EXPECT_EQ(rig.ports.Interval(), 200);
 }
 
 TEST_F(LifecycleTest, ExitAnsweredNoDoesNothingAndYesSavesAndQuits) {
@@ -172,13 +173,13 @@ TEST_F(LifecycleTest, ExitAnsweredNoDoesNothingAndYesSavesAndQuits) {
 
   rig.lifecycle.ClickExit();
   EXPECT_EQ(rig.TakeLog(), Log{"question \"Sure?\""});
-  EXPECT_FALSE(rig.window.ended());
+  EXPECT_FALSE(rig.ports.ended());
   EXPECT_FALSE(std::filesystem::exists(dir.File("KvZ.INI")));
 
-  rig.boxes.SetNextConfirm(true);
+  rig.ports.SetNextConfirm(true);
   rig.lifecycle.ClickExit();
   EXPECT_EQ(rig.TakeLog(), (Log{"question \"Sure?\"", "quit"}));
-  EXPECT_TRUE(rig.window.ended());
+  EXPECT_TRUE(rig.ports.ended());
   EXPECT_EQ(dir.Read("KvZ.INI"), "[KvZ.INI]\r\n\r\nScore=65535\r\nName=KvZ\r\n");
 }
 
@@ -200,19 +201,9 @@ TEST_F(LifecycleTest, CloseBeforeTheLoadSavesTheStartValues) {
 }
 
 TEST_F(LifecycleTest, SupportBoxIsAllTheCreditsLabelDoes) {
-  struct CountingBoxes final : Boxes {
-    bool AskSure() override { return false; }
-    std::string AskName(std::string_view) override { return {}; }
-    void ShowSupport() override { ++shown; }
-    int shown = 0;
-  } boxes;
-  GameState state;
-  Lifecycle lifecycle(state, Ports{rig.display, rig.panel, rig.timer, rig.window, boxes, rig.sound, rig.music,
-                                   rig.random},
-                      rig.file, dir.path());
-  lifecycle.ClickCopy();
-  EXPECT_EQ(boxes.shown, 1);
-  EXPECT_EQ(rig.TakeLog(), Log{});
+  rig.ports.record_everything = true;
+  rig.lifecycle.ClickCopy();
+  EXPECT_EQ(rig.TakeLog(), Log{"support"});
 }
 
 }  // namespace

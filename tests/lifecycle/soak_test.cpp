@@ -11,6 +11,7 @@
 #include "game_state.h"
 #include "gravity.h"
 #include "high_name.h"
+#include "key_codes.h"
 #include "lifecycle.h"
 
 namespace kvz {
@@ -173,7 +174,6 @@ TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
   const Ports bundle{ports, ports, ports, ports, ports, ports, ports, ports};
   Lifecycle lifecycle(state, bundle, ports, "/tmp/kavolenz", &ended);
   lifecycle.Load();
-  constexpr std::array<std::int16_t, 8> kAccepted{37, 38, 39, 40, 98, 100, 102, 104};
   long total_ticks = 0;
   int highest_level = 0;
 
@@ -192,7 +192,7 @@ TEST(Soak, RandomGamesKeepEveryInvariantAndAllEnd) {
           ++ticks;
         }
       } else if (roll < 85) {
-        lifecycle.game().HandleKey(kAccepted[static_cast<std::size_t>(ports.Pick(0, 7))]);
+        lifecycle.game().HandleKey(keys::kAll[static_cast<std::size_t>(ports.Pick(0, 7))]);
       } else if (roll < 97) {
         lifecycle.game().HandleKey(static_cast<std::int16_t>(ports.Pick(0, 255)));
       } else if (ports.Enabled(Button::lblPause)) {

@@ -1,4 +1,4 @@
-// Helpers shared by the lifecycle tests: a temporary directory and a lifecycle wired to text ports.
+// Helpers shared by the lifecycle tests: a temporary directory and a lifecycle wired to the recording ports.
 #pragma once
 
 #include <grp.h>
@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_state.h"
-#include "headless_ports.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
+#include "recording_ports.h"
 
 namespace kvz::testing {
 
@@ -63,32 +63,17 @@ inline bool ActAsOrdinaryUser() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
 }
 
-// The lifecycle on the driver's text ports: every call lands as one line in `log`, in call order.
+// The lifecycle on the recording ports: every call lands as one line of the log, in call order.
 struct LifecycleRig {
   explicit LifecycleRig(const std::string& program_dir)
       : file(program_dir + "/KvZ.INI"),
-        lifecycle(state, Ports{display, panel, timer, window, boxes, sound, music, random}, file, program_dir) {}
+        lifecycle(state, Ports{ports, ports, ports, ports, ports, ports, ports, ports}, file, program_dir) {}
 
   // The lines logged since the last call.
-  std::vector<std::string> TakeLog() {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(log.str());
-    while (std::getline(in, line)) lines.push_back(line);
-    log.str("");
-    return lines;
-  }
+  std::vector<std::string> TakeLog() { return std::exchange(ports.log, {}); }
 
-  std::ostringstream log;
   GameState state;
-  sim::TextDisplay display{log};
-  sim::TextPanel panel{log};
-  sim::TextTimer timer{log};
-  sim::TextWindow window{log};
-  sim::ScriptedBoxes boxes{log};
-  sim::TextSound sound{log};
-  sim::TextMusic music{log};
-  sim::QueuedRandom random;
+  sim::RecordingPorts ports;
   IniScoreFile file;
   Lifecycle lifecycle;
 };

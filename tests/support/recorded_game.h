@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game_state.h"
-#include "headless_ports.h"
+#include "recording_ports.h"
 #include "game.h"
 #include "lifecycle.h"
 #include "null_ports.h"
@@ -153,25 +153,19 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
   GameState state;
   state.HighPoint = high_point;
   state.HighName = "Ann";
-  sim::TextDisplay display{log};
-  sim::TextPanel panel{log};
-  sim::TextTimer timer{log};
-  sim::TextWindow window{log};
-  sim::ScriptedBoxes inner_boxes{log};
-  sim::TextSound sound{log};
-  sim::TextMusic music{log};
+  // The driver's own ports print each call in its words; the generator and the boxes are decorated as the
+  // window decorates its own.
+  sim::RecordingPorts ports{log};
   SeededRandom inner_random{seed};
   MemorySink sink;
   replay::Recorder recorder{state, sink};
   replay::RecordedRandom random{inner_random, recorder};
-  replay::RecordedBoxes boxes{inner_boxes, recorder};
-  sim::TextGameEnd said{log};
-  ChainedGameEnd watcher{said, recorder};
+  replay::RecordedBoxes boxes{ports, recorder};
+  ChainedGameEnd watcher{ports, recorder};
   NoScoreFile no_file;
-  sim::TextScoreFile scores{log, no_file};
-  Lifecycle lifecycle(state, Ports{display, panel, timer, window, boxes, sound, music, random}, scores,
-                      "/nonexistent", &watcher);
-
+  sim::RecordingScoreFile scores{ports, no_file};
+  Lifecycle lifecycle(state, Ports{ports, ports, ports, ports, boxes, ports, ports, random}, scores, "/nonexistent",
+                      &watcher);
   std::mt19937_64 player(seed ^ 0x9E3779B97F4A7C15ULL);
   const auto pick = [&player](int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(player);
@@ -186,9 +180,9 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
   while (recorder.recording()) {
     if (close_after_ticks > 0 && ticks == close_after_ticks) {
       // The replay dumps before its close, after which the driver reads nothing.
-      sim::WriteDump(log, state, timer.Interval());
+      sim::WriteDump(log, state, ports.Interval());
       recorder.Around(replay::Entry::kClose, 0, [&] { lifecycle.Close(); });
-      window.Quit();
+      ports.Quit();
       break;
     }
     // A pair moves sideways only once it has left the wall it entered through.
@@ -205,8 +199,8 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
     const int roll = pick(0, 99);
     if (roll < 75) {
       // The window's timer delivers nothing while the interval is 0.
-      if (timer.Interval() == 0) continue;
-      inner_boxes.SetNextAnswer(kNames[static_cast<std::size_t>(pick(0, 4))]);
+      if (ports.Interval() == 0) continue;
+      ports.SetNextAnswer(kNames[static_cast<std::size_t>(pick(0, 4))]);
       recorder.Around(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
       ++ticks;
     } else if (roll < 93) {
@@ -215,12 +209,12 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
     } else if (roll < 98) {
       const auto key = static_cast<std::int16_t>(pick(0, 255));
       recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
-    } else if (panel.Enabled(Button::lblPause)) {
+    } else if (ports.Enabled(Button::lblPause)) {
       recorder.Around(replay::Entry::kPause, 0, [&] { lifecycle.ClickPause(); });
     }
     game.level = std::max(game.level, state.Level);
   }
-  if (!window.ended()) sim::WriteDump(log, state, timer.Interval());
+  if (!ports.ended()) sim::WriteDump(log, state, ports.Interval());
   game.script = sink.script;
   game.events = log.str();
   game.name_asked = game.events.find("\ninput \"") != std::string::npos;

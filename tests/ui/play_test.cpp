@@ -200,10 +200,10 @@ TEST_F(Play, DisabledLabelsIgnoreClicks) {
   EXPECT_EQ(rig.state.SavedInterval, 0);
   EXPECT_FALSE(rig.timer.running());
   Start();
-  const auto song_calls = rig.music.calls.size();
+  const auto song_calls = rig.music.log.size();
   rig.Click(rig.window.lblStart);  // no second new game
   rig.Click(rig.window.lblVS);
-  EXPECT_EQ(rig.music.calls.size(), song_calls);
+  EXPECT_EQ(rig.music.log.size(), song_calls);
   EXPECT_EQ(rig.timer.Interval(), 200);
 }
 
@@ -329,11 +329,11 @@ TEST_F(Play, ExitAnsweredYesSavesOnceAndEndsWithoutTheCloseSteps) {
   rig.Click(rig.window.lblExit);
   EXPECT_EQ(rig.quits, 1);
   EXPECT_EQ(rig.scores.saves, 1);
-  const auto music_calls = rig.music.calls.size();
+  const auto music_calls = rig.music.log.size();
   rig.window.close();
   rig.window.EndOnce();
   EXPECT_EQ(rig.scores.saves, 1);
-  EXPECT_EQ(rig.music.calls.size(), music_calls);
+  EXPECT_EQ(rig.music.log.size(), music_calls);
 }
 
 TEST_F(Play, ClosingTheWindowStopsTheMusicAndSavesExactlyOnce) {
@@ -342,8 +342,8 @@ TEST_F(Play, ClosingTheWindowStopsTheMusicAndSavesExactlyOnce) {
   rig.window.close();
   EXPECT_EQ(rig.scores.saves, 1);
   EXPECT_EQ(rig.scores.stored_point, 500);
-  ASSERT_FALSE(rig.music.calls.empty());
-  EXPECT_EQ(rig.music.calls.back(), "stop");
+  ASSERT_FALSE(rig.music.log.empty());
+  EXPECT_EQ(rig.music.log.back(), "music-stop");
   rig.window.show();
   rig.window.close();
   rig.window.EndOnce();

@@ -61,8 +61,8 @@ TEST_P(SignalEnd, RunsTheCloseStepsExactlyOnce) {
   std::raise(GetParam());
   ASSERT_TRUE(QTest::qWaitFor([&] { return signalled == 1; }, 2000));
   EXPECT_EQ(rig.scores.saves, 1);
-  ASSERT_FALSE(rig.music.calls.empty());
-  EXPECT_EQ(rig.music.calls.back(), "stop");
+  ASSERT_FALSE(rig.music.log.empty());
+  EXPECT_EQ(rig.music.log.back(), "music-stop");
 
   // A second signal, then the window's own close, repeat nothing.
   std::raise(GetParam());

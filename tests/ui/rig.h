@@ -14,25 +14,12 @@
 #include "lifecycle.h"
 #include "main_window.h"
 #include "qt_ports.h"
+#include "recording_ports.h"
 #include "score_file.h"
 #include "tiles.h"
 #include "wiring.h"
 
 namespace kvz::test {
-
-class RecordingSound final : public Sound {
- public:
-  void PlayEffect(std::string_view name) override { calls.emplace_back(name); }
-  void PlayWaveSync(const std::string& path) override { calls.push_back("sync:" + path); }
-  std::vector<std::string> calls;
-};
-
-class RecordingMusic final : public Music {
- public:
-  void StartMusic(const std::string& path) override { calls.push_back("start:" + path); }
-  void StopMusic() override { calls.emplace_back("stop"); }
-  std::vector<std::string> calls;
-};
 
 // Kinds 1, 2, 3, 4, 1, 2, ... at level 1: every pair holds two different kinds.
 class CyclingRandom final : public Random {
@@ -77,8 +64,9 @@ struct Rig {
   int quits = 0;
   QtWindow window_port{window, [this] { ++quits; }};
   QtBoxes boxes{window};
-  RecordingSound sound;
-  RecordingMusic music;
+  // Apart, so each log holds only its own calls.
+  sim::RecordingPorts sound;
+  sim::RecordingPorts music;
   CyclingRandom random;
   MemoryScoreFile scores;
   Ports ports{display, panel, timer, window_port, boxes, sound, music, random};

@@ -1,13 +1,14 @@
-// The headless driver: the shared script runner on the text ports, printing the steps' results and dumps.
+// The headless driver: the shared script runner on the recording ports, printing the steps' results and dumps.
 #include "script.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "game_state.h"
-#include "headless_ports.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
+#include "recording_ports.h"
 #include "script_runner.h"
 
 namespace kvz::sim {
@@ -18,49 +19,36 @@ class Driver final : public script::Stage {
  public:
   Driver(std::ostream& out, const std::string& program_dir)
       : out_(out),
-        display_(out),
-        panel_(out),
-        timer_(out),
-        window_(out),
-        boxes_(out),
-        sound_(out),
-        music_(out),
+        ports_(out),
         file_(program_dir + "/KvZ.INI"),
-        scores_(out, file_),
-        game_end_(out),
-        lifecycle_(state_, Ports{display_, panel_, timer_, window_, boxes_, sound_, music_, random_}, scores_,
-                   program_dir, &game_end_) {}
+        scores_(ports_, file_),
+        lifecycle_(state_, Ports{ports_, ports_, ports_, ports_, ports_, ports_, ports_, ports_}, scores_,
+                   program_dir, &ports_) {}
 
-  script::Cast cast() { return {state_, lifecycle_, random_, boxes_, *this}; }
+  script::Cast cast() { return {state_, lifecycle_, *this}; }
 
-  bool Enabled(Button control) const override { return panel_.Enabled(control); }
-  std::int32_t Interval() const override { return timer_.Interval(); }
-  void SetIntervalQuietly(std::int32_t milliseconds) override { timer_.SetQuietly(milliseconds); }
-  void Closed() override { window_.Quit(); }   // the window is gone: the program ends
-  bool Ended() const override { return window_.ended(); }
+  bool Enabled(Button control) const override { return ports_.Enabled(control); }
+  std::int32_t Interval() const override { return ports_.Interval(); }
+  void SetIntervalQuietly(std::int32_t milliseconds) override { ports_.SetIntervalQuietly(milliseconds); }
+  void AppendDraw(double value) override { ports_.AppendDraw(value); }
+  void SetNextConfirm(bool yes) override { ports_.SetNextConfirm(yes); }
+  void SetNextAnswer(std::string answer) override { ports_.SetNextAnswer(std::move(answer)); }
+  void Closed() override { ports_.Quit(); }   // the window is gone: the program ends
+  bool Ended() const override { return ports_.ended(); }
   void Counted(std::int16_t count) override { out_ << "count " << count << '\n'; }
   void Settled(bool moved) override { out_ << "moved " << (moved ? -1 : 0) << '\n'; }
   void Dump() override;
 
  private:
-
   std::ostream& out_;
   GameState state_;
-  TextDisplay display_;
-  TextPanel panel_;
-  TextTimer timer_;
-  TextWindow window_;
-  ScriptedBoxes boxes_;
-  TextSound sound_;
-  TextMusic music_;
-  QueuedRandom random_;
+  RecordingPorts ports_;
   IniScoreFile file_;
-  TextScoreFile scores_;
-  TextGameEnd game_end_;
+  RecordingScoreFile scores_;
   Lifecycle lifecycle_;
 };
 
-void Driver::Dump() { WriteDump(out_, state_, timer_.Interval()); }
+void Driver::Dump() { WriteDump(out_, state_, ports_.Interval()); }
 
 }  // namespace
 
