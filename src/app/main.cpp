@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,11 +15,11 @@
 #include "audio/audio_system.h"
 
 #include "clock_random.h"
+#include "display_check.h"
 #include "game_state.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
 #include "main_window.h"
-#include "null_ports.h"
 #include "qt_ports.h"
 #include "quit_signals.h"
 #include "recorder.h"
@@ -31,6 +30,10 @@
 #include "wiring.h"
 
 namespace {
+
+// How long after the start the window waits for the sound device at most: far longer than a sound
+// server takes to answer, and short enough that the window still appears at once.
+constexpr auto kAudioStartWait = std::chrono::milliseconds(400);
 
 constexpr int kBadCommandLine = 2;
 
@@ -69,7 +72,8 @@ std::optional<Watching> ReplayToWatch(int argc, char* argv[], int& exit_status) 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // First of all, so that a signal during start-up is held until the window can end cleanly.
+  // First of all: a quit signal during the start-up ends the program at once, one after it reaches the
+  // window, which ends cleanly.
   kvz::CatchQuitSignals();
 
   int exit_status = 0;
@@ -81,33 +85,34 @@ int main(int argc, char* argv[]) {
   const std::string program_dir =
       std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
 
-  // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, so the
-  // window appears no later for it. Completion reports of the music run later on the window's thread.
+  // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, and the
+  // window waits for it only until a moment after the start, so a sound server that never answers
+  // cannot hold it. Completion reports of the music run later on the window's thread.
   const kvz::Poster post = [](std::function<void()> call) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   };
-  std::future<std::unique_ptr<kvz::AudioSystem>> opening =
-      std::async(std::launch::async, [&program_dir, &post] { return kvz::AudioSystem::Open(program_dir, post); });
+  const auto audio_deadline = std::chrono::steady_clock::now() + kAudioStartWait;
+  const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(program_dir, post);
 
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("KavolenZ"));
   QGuiApplication::setDesktopFileName(QStringLiteral("kavolenz"));
 
   kvz::GameState state;
   kvz::MainWindow window;
-  // Without any sound device the game plays on silently.
-  const std::unique_ptr<kvz::AudioSystem> audio = opening.get();
-  kvz::NullSound null_sound;
-  kvz::NullMusic null_music;
-  kvz::Sound& sound = audio ? audio->sound() : null_sound;
-  kvz::Music& music = audio ? audio->music() : null_music;
-  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box.
-  kvz::QuitSignals quit_signals([&window] {
-    window.EndOnce();
-    QCoreApplication::exit(0);
+  // Without any sound device the game plays on silently; the title sound is heard if the device is
+  // there by the time the window loads.
+  audio->WaitForDevice(audio_deadline);
+  kvz::Sound& sound = audio->sound();
+  kvz::Music& music = audio->music();
+
+  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
+  // a signal's exit status says it came, as the signal's own would (128 + its number).
+  kvz::QuitSignals quit_signals([&window](int signal) {
+    window.EndThen([signal] { QCoreApplication::exit(128 + signal); });
   });
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
+  QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
 
   if (watching) {
     kvz::ReplayPlayback playback(state, window, sound, music, program_dir, watching->script,
@@ -116,7 +121,7 @@ int main(int argc, char* argv[]) {
     kvz::WirePlayback(window, playback);
     playback.Start();
     window.show();
-    if (audio) audio->Warm();
+    audio->Warm();
     return QApplication::exec();
   }
 
@@ -145,6 +150,6 @@ int main(int argc, char* argv[]) {
   lifecycle.Load();
   window.show();
   // The soundfont loads on its own thread, well before anyone can click START.
-  if (audio) audio->Warm();
+  audio->Warm();
   return QApplication::exec();
 }

@@ -17,22 +17,30 @@ struct Malformed {
   std::string message;
 };
 
-// A word from the script as a message shows it: quoted, at most 80 bytes, control bytes escaped.
-std::string Shown(std::string_view word) {
-  constexpr std::size_t kShownBytes = 80;
-  std::string text = "\"";
-  for (std::size_t i = 0; i < word.size() && i < kShownBytes; ++i) {
-    const auto byte = static_cast<unsigned char>(word[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      text += escaped;
+// A message quotes at most this many bytes of what it complains about.
+constexpr std::size_t kMaxQuotedBytes = 80;
+
+// `text` in double quotes for a message: cut after 80 bytes (marked "..."), and every byte outside
+// printable ASCII, the quote and the backslash written as an escape, so a message is one short line of
+// plain text whatever the script held.
+std::string Quote(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (const char c : text.substr(0, kMaxQuotedBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xf];
     } else {
-      text.push_back(word[i]);
+      quoted += c;
     }
   }
-  if (word.size() > kShownBytes) text += "...";
-  return text + "\"";
+  if (text.size() > kMaxQuotedBytes) quoted += "...";
+  return quoted + '"';
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -53,7 +61,7 @@ Integer ParseInteger(std::string_view word, long long lowest, long long highest)
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc() || end != word.data() + word.size() || value < lowest || value > highest) {
     throw Malformed{"expected a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
-                    ", got " + Shown(word)};
+                    ", got " + Quote(word)};
   }
   return static_cast<Integer>(value);
 }
@@ -69,7 +77,7 @@ double ParseRandom(std::string_view word) {
   const auto [end, error] =
       std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::general);
   if (error != std::errc() || end != word.data() + word.size() || !(value >= 0.0 && value < 1.0)) {
-    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got " + Shown(word)};
+    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got " + Quote(word)};
   }
   return value;
 }
@@ -84,7 +92,7 @@ std::string QuotedText(std::string_view line) {
 
 void ExpectWords(const std::vector<std::string_view>& words, std::size_t count) {
   if (words.size() != count) {
-    throw Malformed{Shown(words[0]) + " takes " + std::to_string(count - 1) + " argument(s)"};
+    throw Malformed{Quote(words[0]) + " takes " + std::to_string(count - 1) + " argument(s)"};
   }
 }
 
@@ -123,21 +131,26 @@ void RunToEnd(ScriptRunner& runner) {
   }
 }
 
+// Reads up to the next LF without holding more than one line's limit (its CR included), however long the
+// line is.
 bool ScriptRunner::ReadLine(std::string& line) {
   line.clear();
   std::streambuf* in = script_.rdbuf();
   if (in == nullptr) return false;
   using Traits = std::streambuf::traits_type;
-  int c = in->sbumpc();
-  if (Traits::eq_int_type(c, Traits::eof())) return false;
-  ++line_number_;
-  while (!Traits::eq_int_type(c, Traits::eof()) && c != '\n') {
+  bool any = false;
+  for (;;) {
+    const auto c = in->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) break;
+    if (!any) ++line_number_;
+    any = true;
+    if (Traits::to_char_type(c) == '\n') break;
     if (line.size() == kLongestLine) {
       throw Malformed{"the line is longer than " + std::to_string(kLongestLine) + " bytes"};
     }
     line.push_back(Traits::to_char_type(c));
-    c = in->sbumpc();
   }
+  if (!any) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -207,7 +220,7 @@ void ScriptRunner::Execute(const std::string& text) {
     command.run(*this, Line{text, words});
     return;
   }
-  throw Malformed{"unknown command " + Shown(words[0])};
+  throw Malformed{"unknown command " + Quote(words[0])};
 }
 
 void ScriptRunner::ReadGrid(bool kinds) {
@@ -219,7 +232,8 @@ void ScriptRunner::ReadGrid(bool kinds) {
     for (std::size_t column = 0; column < kBoardSize; ++column) {
       const char c = line[column];
       if (c != '.' && (c < '0' || c > highest)) {
-        throw Malformed{"unexpected character " + Shown(std::string_view(&line[column], 1)) + " in a grid line"};
+        const std::string quoted = Quote(std::string_view(&c, 1));
+        throw Malformed{"unexpected character '" + quoted.substr(1, quoted.size() - 2) + "' in a grid line"};
       }
       const auto value = static_cast<std::int16_t>(c == '.' ? 0 : c - '0');
       Block& cell = cast_.state.Board[row][column];
@@ -256,7 +270,7 @@ void ScriptRunner::SetVariable(std::string_view name, std::string_view value) {
   } else if (name == "Interval") {
     cast_.stage.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
   } else {
-    throw Malformed{"unknown variable " + Shown(name)};
+    throw Malformed{"unknown variable " + Quote(name)};
   }
 }
 

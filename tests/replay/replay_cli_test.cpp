@@ -99,7 +99,7 @@ TEST(ReplayFile, BadSpeedsAreRefusedWithStatusTwo) {
   }
 }
 
-TEST(ReplayFile, AGoodReplayPlaysUntilClosedAndLeavesNoFileBehind) {
+TEST(ReplayFile, AGoodReplayPlaysUntilEndedAndLeavesNoFileBehind) {
   GameRun game;
   Write(game.File("good.kvz"), "set HighPoint 5\nhighname \"Ann\"\nrandom 0 0.3 0.5 0.8 0.1 0.2 0.4 0.6 0.8 0.1 0.3\n"
                                 "start\ntick 30\n");
@@ -109,7 +109,8 @@ TEST(ReplayFile, AGoodReplayPlaysUntilClosedAndLeavesNoFileBehind) {
                               "QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ./kavolenz --replay good.kvz "
                               "--speed max 2>err.txt & pid=$!; sleep 2; kill -TERM $pid; wait $pid";
   const int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the playback ended on its own or failed";
+  // The signal's own status (128 + 15) says the playback was still on when the signal came.
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 143) << "the playback ended on its own or failed";
   EXPECT_FALSE(fs::exists(game.File("KvZ.INI")));
   EXPECT_FALSE(fs::exists(game.File("data")));
 }
