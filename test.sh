@@ -12,6 +12,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs")
 
+echo "== the Debian package: built from build/, checked by lintian, unpacked and played as root =="
+deb=$(scripts/package.sh build)
+tests/package/check_package.sh "$deb"
+
 echo "== build-asan/: the core's tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVZ_BUILD_GUI=OFF -DKVZ_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"

@@ -9,6 +9,7 @@ kvz_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
   appstream desktop-file-utils
+  dpkg-dev lintian file weston qt6-wayland
 )
 
 kvz_install_missing() {

@@ -18,6 +18,7 @@
 #include "display_check.h"
 #include "game_state.h"
 #include "ini_score_file.h"
+#include "install_layout.h"
 #include "lifecycle.h"
 #include "main_window.h"
 #include "qt_ports.h"
@@ -69,6 +70,7 @@ std::optional<Watching> ReplayToWatch(int argc, char* argv[], int& exit_status) 
   return Watching{std::move(*options), std::move(file.text)};
 }
 
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -80,10 +82,11 @@ int main(int argc, char* argv[]) {
   const std::optional<Watching> watching = ReplayToWatch(argc, argv, exit_status);
   if (exit_status != 0) return exit_status;
 
-  // Sounds, songs and the high score live beside the executable.
+  // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;
   const std::string program_dir =
       std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  const kvz::GameLayout layout = kvz::FindGameLayout(program_dir, KVZ_INSTALLED_DATA);
 
   // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, and the
   // window waits for it only until a moment after the start, so a sound server that never answers
@@ -92,7 +95,7 @@ int main(int argc, char* argv[]) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   };
   const auto audio_deadline = std::chrono::steady_clock::now() + kAudioStartWait;
-  const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(program_dir, post);
+  const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(layout.data_dir, post);
 
   const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
@@ -115,7 +118,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
 
   if (watching) {
-    kvz::ReplayPlayback playback(state, window, sound, music, program_dir, watching->script,
+    kvz::ReplayPlayback playback(state, window, sound, music, layout.data_dir, watching->script,
                                  QString::fromStdString(watching->options.file),
                                  kvz::replay::PlaybackInterval(watching->options));
     kvz::WirePlayback(window, playback);
@@ -135,7 +138,8 @@ int main(int argc, char* argv[]) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     return static_cast<std::uint64_t>(micros % (86'400LL * 1'000'000LL));
   });
-  kvz::IniScoreFile scores(kvz::ScoreFileLocation(program_dir));
+  const kvz::ScoreFilePlace score_place = kvz::ScoreFileLocation(program_dir, layout.installed);
+  kvz::IniScoreFile scores(score_place.path, score_place.read_fallback);
 
   // Every game is recorded from START to its end and kept as a replay.
   kvz::replay::ReplayShelf shelf(kvz::replay::ReplayFolder(), std::cerr);
@@ -144,7 +148,7 @@ int main(int argc, char* argv[]) {
   kvz::replay::RecordedBoxes recorded_boxes(boxes, recorder);
 
   const kvz::Ports ports{display, panel, timer, window_port, recorded_boxes, sound, music, recorded_random};
-  kvz::Lifecycle lifecycle(state, ports, scores, program_dir, &recorder);
+  kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir, &recorder);
   kvz::WireWindow(window, timer, lifecycle, &recorder);
 
   lifecycle.Load();
