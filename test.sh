@@ -21,7 +21,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVZ_BUILD_GUI=OFF -
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
-echo "== build-fuzz/: the high-score loader under libFuzzer =="
+echo "== build-fuzz/: the high-score loader and the replay reader under libFuzzer =="
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVZ_BUILD_GUI=OFF -DKVZ_FUZZ=ON \
   -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs"
@@ -29,6 +29,11 @@ corpus=$(mktemp -d)
 cp tests/lifecycle/fuzz-seeds/* "$corpus"/ 2>/dev/null || true
 build-fuzz/fuzz-high-score -max_total_time="${KVZ_FUZZ_SECONDS:-30}" -rss_limit_mb=512 -max_len=1048576 \
   -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+rm -rf "$corpus"
+corpus=$(mktemp -d)
+cp tests/golden/*.sim "$corpus"/
+build-fuzz/fuzz-replay -max_total_time="${KVZ_FUZZ_REPLAY_SECONDS:-10}" -rss_limit_mb=1024 -max_len=65536 \
+  -timeout=10 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
 rm -rf "$corpus"
 
 echo "All tests passed."

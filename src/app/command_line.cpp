@@ -26,12 +26,28 @@ std::string Scale(CommandLine& line, std::string_view value) {
   return "--scale takes 1, 2 or 3, not \"" + std::string(value) + "\"";
 }
 
+// "--speed" may come before "--replay"; a missing file is told once every option is read.
+replay::ReplayOptions& Replay(CommandLine& line) {
+  if (!line.replay) line.replay.emplace();
+  return *line.replay;
+}
+
+std::string ReplayFile(CommandLine& line, std::string_view value) {
+  if (value.empty()) return "--replay needs a file name";
+  Replay(line).file = std::string(value);
+  return {};
+}
+
+std::string Speed(CommandLine& line, std::string_view value) { return replay::ParseSpeed(value, Replay(line)); }
+
 constexpr Option kOptions[] = {
     {"--no-music", "", "play without music for this run",
      [](CommandLine& line, std::string_view) { line.overrides.music = false; return std::string(); }},
     {"--no-sound", "", "play without sound effects for this run",
      [](CommandLine& line, std::string_view) { line.overrides.effects = false; return std::string(); }},
     {"--scale", "N", "show the window N times larger (1, 2 or 3) for this run", Scale},
+    {"--replay", "FILE", "watch a recorded game (a .kvz file) in the window instead of playing", ReplayFile},
+    {"--speed", "S", "with --replay: S times the game's pace (0.25 to 16), or max", Speed},
     {"--help", "", "show this help and exit",
      [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::kHelp; return std::string(); }},
     {"--version", "", "show the version and exit",
@@ -70,6 +86,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (std::string error = option->apply(line, value); !error.empty()) return Fail(std::move(error));
     if (line.action != CommandLine::Action::kPlay) return line;
   }
+  if (line.replay && line.replay->file.empty()) return Fail("--speed needs --replay FILE");
   return line;
 }
 
@@ -91,7 +108,9 @@ std::string HelpText(const std::string& program) {
       "  right click, Menu, Shift+F10 the options menu\n"
       "  Ctrl+M, Ctrl+E               music, sound effects on or off\n"
       "\nThe options are kept in $XDG_CONFIG_HOME/kavolenz/kavolenz.conf (~/.config/kavolenz/);\n"
-      "SDL's game-pad mappings are read from gamecontrollerdb.txt in that folder.\n";
+      "SDL's game-pad mappings are read from gamecontrollerdb.txt in that folder.\n"
+      "Every game is kept as a replay in $XDG_DATA_HOME/kavolenz/replays/ (~/.local/share/kavolenz/):\n"
+      "last.kvz, the last game, and record.kvz, the game that set the high score.\n";
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replay_options.h"
 #include "settings.h"
 
 namespace kvz {
@@ -16,11 +17,13 @@ struct CommandLine {
   Action action = Action::kPlay;
   // Options for this run only.
   SettingsOverrides overrides;
+  // "--replay FILE [--speed S]": a recorded game to watch instead of playing.
+  std::optional<replay::ReplayOptions> replay;
   // Set with kError: what was wrong, in one line.
   std::string error;
 };
 
-// `arguments` are argv[1..]. Accepts "--scale N" and "--scale=N". The first fault ends the parsing;
+// `arguments` are argv[1..]. Accepts "--scale N" and "--scale=N" (and so every option with a value). The first fault ends the parsing;
 // --help and --version win over any other option that comes before them.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -4,9 +4,10 @@
 #include <QMetaObject>
 #include <chrono>
 #include <cstdint>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -28,6 +29,12 @@
 #include "pad_driver.h"
 #include "qt_ports.h"
 #include "quit_signals.h"
+#include "recorder.h"
+#include "replay_file.h"
+#include "replay_menu.h"
+#include "replay_options.h"
+#include "replay_playback.h"
+#include "replay_shelf.h"
 #include "settings.h"
 #include "window_scale.h"
 #include "wiring.h"
@@ -38,6 +45,30 @@ namespace {
 // server takes to answer, and short enough that the window still appears at once.
 constexpr auto kAudioStartWait = std::chrono::milliseconds(400);
 
+// The replay the command line asks to watch, read and played once without a window; a bad one ends the
+// program here with a message naming the file and line.
+struct Watching {
+  kvz::replay::ReplayOptions options;
+  std::string script;
+};
+std::optional<Watching> ReplayToWatch(const kvz::replay::ReplayOptions& options, int& exit_status) {
+  exit_status = 0;
+  kvz::replay::ReplayText file = kvz::replay::ReadReplayFile(options.file);
+  if (!file.error.empty()) {
+    std::cerr << "kavolenz: " << options.file;
+    if (file.error_line > 0) std::cerr << ", line " << file.error_line;
+    std::cerr << ": " << file.error << '\n';
+    exit_status = kvz::kUsageExitStatus;
+    return std::nullopt;
+  }
+  if (const auto fault = kvz::replay::CheckReplay(file.text)) {
+    std::cerr << "kavolenz: " << options.file << ", line " << fault->line << ": " << fault->message << '\n';
+    exit_status = kvz::kUsageExitStatus;
+    return std::nullopt;
+  }
+  return Watching{options, std::move(file.text)};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -47,6 +78,12 @@ int main(int argc, char* argv[]) {
 
   const kvz::CommandLine command_line = kvz::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto status = kvz::RunWithoutWindow(command_line, "kavolenz", std::cout, std::cerr)) return *status;
+  std::optional<Watching> watching;
+  if (command_line.replay) {
+    int exit_status = 0;
+    watching = ReplayToWatch(*command_line.replay, exit_status);
+    if (!watching) return exit_status;
+  }
 
   // A settings file the game cannot use means the defaults, one line here, and the file left alone.
   const std::string settings_dir = kvz::SettingsDirectory();
@@ -55,14 +92,16 @@ int main(int argc, char* argv[]) {
   if (!loaded.problem.empty())
     std::cerr << "kavolenz: " << settings_path << ": " << loaded.problem << "; playing with the default options\n";
   kvz::SettingsStore settings(settings_path, loaded.settings, command_line.overrides);
-  // Before the sound device's thread starts: SDL starts its subsystems one at a time.
+  // Before the sound device's thread starts: SDL starts its subsystems one at a time. A replay being
+  // watched takes no input but the close, so it opens no pad.
   const std::unique_ptr<kvz::SdlGamePads> pads =
-      kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
+      watching ? nullptr
+               : kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
 
   // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;
-  const std::string program_dir =
-      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string program_dir = program.parent_path().string();
   const kvz::GameLayout layout = kvz::FindGameLayout(program_dir, KVZ_INSTALLED_DATA);
 
   // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, and the
@@ -81,16 +120,39 @@ int main(int argc, char* argv[]) {
 
   kvz::GameState state;
   kvz::MainWindow window;
-  kvz::QtDisplay display(window);
-  kvz::QtPanel panel(window);
-  kvz::QtTimer timer;
-  kvz::QtWindow window_port(window);
-  kvz::QtBoxes boxes(window);
   // Without any sound device the game plays on silently; the title sound is heard if the device is
   // there by the time the window loads.
   audio->WaitForDevice(audio_deadline);
   kvz::SwitchableSound sound(audio->sound(), settings.in_force().effects);
   kvz::SwitchableMusic music(audio->music(), settings.in_force().music);
+  kvz::WindowScale scale(window);
+  scale.Set(settings.in_force().scale);
+
+  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
+  // a signal's exit status says it came, as the signal's own would (128 + its number).
+  kvz::QuitSignals quit_signals([&window](int signal) {
+    window.EndThen([signal] { QCoreApplication::exit(128 + signal); });
+  });
+  QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
+
+  // Watching a replay plays with the player's sound options and size, but offers no menu: it changes no
+  // option, reads no high score and records nothing.
+  if (watching) {
+    kvz::ReplayPlayback playback(state, window, sound, music, layout.data_dir, watching->script,
+                                 QString::fromStdString(watching->options.file),
+                                 kvz::replay::PlaybackInterval(watching->options));
+    kvz::WirePlayback(window, playback);
+    playback.Start();
+    window.show();
+    audio->Warm();
+    return QApplication::exec();
+  }
+
+  kvz::QtDisplay display(window);
+  kvz::QtPanel panel(window);
+  kvz::QtTimer timer;
+  kvz::QtWindow window_port(window);
+  kvz::QtBoxes boxes(window);
   kvz::ClockRandom random([] {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
@@ -99,25 +161,23 @@ int main(int argc, char* argv[]) {
   const kvz::ScoreFilePlace score_place = kvz::ScoreFileLocation(program_dir, layout.installed);
   kvz::IniScoreFile scores(score_place.path, score_place.read_fallback);
 
-  const kvz::Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
-  kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir);
-  kvz::WireWindow(window, timer, lifecycle);
+  // Every game is recorded from START to its end and kept as a replay.
+  kvz::replay::ReplayShelf shelf(kvz::replay::ReplayFolder(), std::cerr);
+  kvz::replay::Recorder recorder(state, shelf);
+  kvz::replay::RecordedRandom recorded_random(random, recorder);
+  kvz::replay::RecordedBoxes recorded_boxes(boxes, recorder);
 
-  kvz::WindowScale scale(window);
-  scale.Set(settings.in_force().scale);
+  const kvz::Ports ports{display, panel, timer, window_port, recorded_boxes, sound, music, recorded_random};
+  kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir, &recorder);
+  kvz::WireWindow(window, timer, lifecycle, &recorder);
+
   kvz::OptionsMenu options(window, {music, sound, scale, timer}, settings.in_force(),
                            [&settings, &settings_path](const kvz::SettingsEdit& edit) {
                              if (const std::string problem = settings.Change(edit); !problem.empty())
                                std::cerr << "kavolenz: " << settings_path << ": " << problem << "\n";
                            });
+  kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath());
   std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
-
-  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
-  // a signal's exit status says it came, as the signal's own would (128 + its number).
-  kvz::QuitSignals quit_signals([&window](int signal) {
-    window.EndThen([signal] { QCoreApplication::exit(128 + signal); });
-  });
-  QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
 
   lifecycle.Load();
   window.show();

@@ -13,6 +13,7 @@
 #include <limits>
 #include <utility>
 
+#include "atomic_file.h"
 #include "score_lock.h"
 
 namespace kvz {
@@ -132,17 +133,6 @@ void ReplaceFile(const std::string& path, const std::string& text, const struct 
     ::fsync(directory);
     ::close(directory);
   }
-}
-
-// mkdir -p; false when the directory does not exist afterwards.
-bool MakeDirectories(const std::string& directory) {
-  for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-    const std::string prefix = directory.substr(0, slash);
-    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -296,14 +286,8 @@ namespace {
 // $XDG_DATA_HOME/kavolenz, or ~/.local/share/kavolenz, created when missing; empty when neither variable
 // holds an absolute path.
 std::string UserDataDirectory() {
-  std::string base;
-  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && data_home[0] == '/') {
-    base = data_home;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return {};
-  }
+  const std::string base = UserDataHome();
+  if (base.empty()) return {};
   const std::string directory = base + "/kavolenz";
   MakeDirectories(directory);
   return directory;

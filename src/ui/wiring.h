@@ -4,9 +4,11 @@
 #include "lifecycle.h"
 #include "main_window.h"
 #include "qt_ports.h"
+#include "recorder.h"
 
 namespace kvz {
 
-void WireWindow(MainWindow& window, QtTimer& timer, Lifecycle& lifecycle);
+// With a `recorder`, every event it hands on is recorded as well.
+void WireWindow(MainWindow& window, QtTimer& timer, Lifecycle& lifecycle, replay::Recorder* recorder = nullptr);
 
 }  // namespace kvz

@@ -84,5 +84,42 @@ TEST(CommandLineRun, HelpListsEveryOptionAndTheControls) {
   EXPECT_EQ(err.str(), "");
 }
 
+// "--replay FILE [--speed S]", in either order; a speed without a file, or out of its range, is an error.
+TEST(ReplayCommandLine, ReadsTheFileAndTheSpeedOrSaysWhatIsWrong) {
+  struct ReplayCase {
+    std::vector<std::string> arguments;
+    std::string file;
+    double speed;
+    bool fastest;
+    std::string error_part;  // empty when the line is good
+  };
+  const ReplayCase cases[] = {
+      {{"--replay", "last.kvz"}, "last.kvz", 1.0, false, ""},
+      {{"--replay=a b.kvz", "--speed", "0.25"}, "a b.kvz", 0.25, false, ""},
+      {{"--speed", "16", "--replay", "x.kvz"}, "x.kvz", 16.0, false, ""},
+      {{"--replay", "x.kvz", "--speed=max", "--no-music"}, "x.kvz", 1.0, true, ""},
+      {{"--speed", "2"}, "", 0, false, "--speed needs --replay FILE"},
+      {{"--replay"}, "", 0, false, "--replay needs a value (FILE)"},
+      {{"--replay="}, "", 0, false, "--replay needs a file name"},
+      {{"--replay", "x.kvz", "--speed", "0.2"}, "", 0, false, "not \"0.2\""},
+      {{"--replay", "x.kvz", "--speed", "17"}, "", 0, false, "not \"17\""},
+      {{"--replay", "x.kvz", "--speed", "fast"}, "", 0, false, "not \"fast\""},
+  };
+  for (const ReplayCase& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments);
+    if (!c.error_part.empty()) {
+      EXPECT_EQ(line.action, Action::kError) << c.arguments[0];
+      EXPECT_NE(line.error.find(c.error_part), std::string::npos) << line.error;
+      continue;
+    }
+    ASSERT_EQ(line.action, Action::kPlay) << line.error;
+    ASSERT_TRUE(line.replay.has_value());
+    EXPECT_EQ(line.replay->file, c.file);
+    EXPECT_EQ(line.replay->fastest, c.fastest);
+    if (!c.fastest) EXPECT_EQ(line.replay->speed, c.speed);
+  }
+  EXPECT_FALSE(ParseCommandLine({"--no-music"}).replay.has_value());
+}
+
 }  // namespace
 }  // namespace kvz

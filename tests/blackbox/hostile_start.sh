@@ -19,6 +19,8 @@ cleanup() {
 trap cleanup EXIT
 cp "$build/kavolenz" "$build"/*.wav "$build"/*.mid "$work/"
 export XDG_RUNTIME_DIR="$work/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The replay of the game played below goes to this run's folder, not the user's.
+export XDG_DATA_HOME="$work/data"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 now_ms() { date +%s%3N; }
 

@@ -6,10 +6,13 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <fstream>
 
 #include "key_codes.h"
 #include "options_menu.h"
+#include "replay_menu.h"
 #include "rig.h"
 #include "window_scale.h"
 
@@ -252,6 +255,27 @@ TEST_F(Options, AboutNamesTheVersionAndTheSupportAddress) {
   options.about()->trigger();
   EXPECT_TRUE(text.contains(QStringLiteral("KavolenZ 0.")));
   EXPECT_TRUE(text.contains(QStringLiteral("support@kavolenz.example")));
+}
+
+// The two replay items sit in the menu greyed until their file exists, and a game's end that writes one
+// while the program runs lights its item the next time the menu opens.
+TEST_F(Options, TheReplayItemsAreGreyedUntilTheirFileExists) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string last = folder.filePath(QStringLiteral("last.kvz")).toStdString();
+  const std::string record = folder.filePath(QStringLiteral("record.kvz")).toStdString();
+  const ReplayItems items = AddReplayItems(options, "/nonexistent/kavolenz", last, record);
+  EXPECT_EQ(items.last->text(), QStringLiteral("Watch the last game"));
+  EXPECT_EQ(items.record->text(), QStringLiteral("Watch the record game"));
+  EXPECT_TRUE(options.menu().actions().contains(items.last));
+  EXPECT_FALSE(items.last->isEnabled());
+  EXPECT_FALSE(items.record->isEnabled());
+
+  std::ofstream(last) << "start\n";
+  options.Open(rig.window.mapToGlobal(QPoint(100, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return options.menu().isVisible(); }, 2000));
+  EXPECT_TRUE(items.last->isEnabled());
+  EXPECT_FALSE(items.record->isEnabled());
 }
 
 }  // namespace

@@ -7,21 +7,19 @@
 #include <deque>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ports.h"
 #include "score_file.h"
+#include "script_ports.h"
 
 namespace kvz::sim {
 
-// Thrown by the random queue when it runs dry and no fallback is set; the driver exits with status 3.
-class EmptyRandomQueue : public std::runtime_error {
- public:
-  EmptyRandomQueue() : std::runtime_error("a draw from an empty random queue") {}
-};
+// The script runner's own: thrown by the random queue when it runs dry and no fallback is set; the driver
+// exits with status 3.
+using script::EmptyRandomQueue;
 
 class RecordingPorts : public Display, public Panel, public Timer, public Window, public Boxes, public Sound,
                        public Music, public Random, public GameEnd {

@@ -1,0 +1,140 @@
+// The recorder's cost: a tick of a running game with and without recording, and allocations per tick.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "clock_random.h"
+#include "counting_new.h"
+#include "game.h"
+#include "null_ports.h"
+#include "recorder.h"
+
+namespace kvz {
+namespace {
+
+class DiscardingSink final : public replay::ReplaySink {
+ public:
+  void Keep(std::string_view, std::string_view, bool) override {}
+};
+
+// One game after another on do-nothing ports, each recorded as the window records it.
+struct RecordedRig {
+  RecordedRig() : inner_random([this] { return now += 200'000; }) {}
+  NullDisplay display;
+  NullPanel panel;
+  NullTimer timer;
+  NullWindow window;
+  NullBoxes inner_boxes;
+  NullSound sound;
+  NullMusic music;
+  std::uint64_t now = 0;
+  ClockRandom inner_random;
+  GameState state;
+  DiscardingSink sink;
+  replay::Recorder recorder{state, sink};
+  replay::RecordedRandom random{inner_random, recorder};
+  replay::RecordedBoxes boxes{inner_boxes, recorder};
+  Game game{state, Ports{display, panel, timer, window, boxes, sound, music, random}, recorder};
+  long tick = 0;
+
+  void NewGame() {
+    state.Gravity = 0;
+    state.Level = 1;
+    state.GaugeGain = 20;
+    state.GravityGauge = 0;
+    state.DangerCount = 0;
+    state.FirstSpawn = kTrue;
+    game.ClearBoard();
+    game.SpawnPair();
+    timer.SetInterval(200);
+  }
+
+  // A steered tick, as a player plays: a key every third tick, so pairs land all over and chain.
+  // A game over stops the timer; the next game starts at once.
+  void StartIfOver(bool recording) {
+    if (timer.Interval() != 0) return;
+    if (recording) {
+      recorder.Around(replay::Entry::kStart, 0, [this] { NewGame(); });
+    } else {
+      NewGame();
+    }
+  }
+
+  void Tick(bool recording) {
+    StartIfOver(recording);
+    ++tick;
+    if (tick % 3 == 0) {
+      const auto key = static_cast<std::int16_t>(37 + (tick / 3) % 4);
+      if (recording) {
+        recorder.Around(replay::Entry::kKey, key, [&] { game.HandleKey(key); });
+      } else {
+        game.HandleKey(key);
+      }
+    }
+    if (recording) {
+      recorder.Around(replay::Entry::kTick, 0, [this] { game.GameTick(); });
+    } else {
+      game.GameTick();
+    }
+  }
+};
+
+void BM_SteeredTick(benchmark::State& bench) {
+  RecordedRig rig;
+  const bool recording = bench.range(0) != 0;
+  for (auto _ : bench) rig.Tick(recording);
+  bench.SetLabel(recording ? "recorded" : "plain");
+}
+BENCHMARK(BM_SteeredTick)->Arg(0)->Arg(1);
+
+// The recorder alone, around an event that does nothing: a tick, and a key with the draws of a new pair.
+void BM_RecorderAlone(benchmark::State& bench) {
+  GameState state;
+  DiscardingSink sink;
+  replay::Recorder recorder(state, sink);
+  recorder.Around(replay::Entry::kStart, 0, [] {});
+  const bool key = bench.range(0) != 0;
+  long events = 0;
+  for (auto _ : bench) {
+    if (key) {
+      recorder.Around(replay::Entry::kKey, 37, [&recorder] {
+        recorder.Drew(0.123456789012345);
+        recorder.Drew(0.987654321098765);
+      });
+    } else {
+      recorder.Around(replay::Entry::kTick, 0, [] {});
+    }
+    // A new game now and then keeps the buffer within its reservation, as a game of a few hours does.
+    if (++events % 10'000 == 0) {
+      recorder.GameOver();
+      recorder.Around(replay::Entry::kTick, 0, [] {});
+      recorder.Around(replay::Entry::kStart, 0, [] {});
+    }
+  }
+  bench.SetLabel(key ? "key with two draws" : "tick");
+}
+BENCHMARK(BM_RecorderAlone)->Arg(0)->Arg(1);
+
+void BM_AllocationsPerRecordedTick(benchmark::State& bench) {
+  RecordedRig rig;
+  long ticks = 0;
+  long allocations = 0;
+  for (auto _ : bench) {
+    // The START click reserves the buffer: that is a click, not a tick.
+    rig.StartIfOver(true);
+    const long before = kvz::testing::AllocationCount();
+    rig.Tick(true);
+    // The tick that ends a game writes the replay once; that is the end of a game, not a tick of one.
+    if (rig.recorder.recording()) {
+      allocations += kvz::testing::AllocationCount() - before;
+      ++ticks;
+    }
+  }
+  bench.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks > 0 ? ticks : 1);
+}
+BENCHMARK(BM_AllocationsPerRecordedTick);
+
+}  // namespace
+}  // namespace kvz
+
+BENCHMARK_MAIN();

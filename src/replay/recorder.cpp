@@ -1,0 +1,135 @@
+// The recorder writes the driver's own commands in the order the rules consumed them. A value a command
+// needs (a draw, a box's answer) is written before the command that consumes it, since the driver queues
+// them; consecutive ticks are counted and written as one "tick N" when anything else happens.
+#include "recorder.h"
+
+#include <charconv>
+#include <chrono>
+#include <ctime>
+
+#include "high_name.h"
+
+namespace kvz::replay {
+
+namespace {
+
+// A text as a quoted script argument keeps every byte but a line break, which would end the line early.
+char ScriptSafe(char c) { return c == '\n' || c == '\r' ? ' ' : c; }
+
+}  // namespace
+
+Recorder::Recorder(const GameState& state, ReplaySink& sink) : state_(state), sink_(sink) {}
+
+void Recorder::Entering(Entry entry) {
+  if (entry == Entry::kStart && !recording_) {
+    Begin();
+  } else if (recording_ && entry != Entry::kTick) {
+    FlushTicks();
+  }
+}
+
+void Recorder::Entered(Entry entry, std::int16_t key_code) {
+  if (!recording_) return;
+  random_line_open_ = false;
+  switch (entry) {
+    case Entry::kTick: ++pending_ticks_; break;
+    case Entry::kKey:
+      Append("key ");
+      AppendNumber(key_code);
+      Append("\n");
+      break;
+    case Entry::kStart: Append("start\n"); break;
+    case Entry::kPause: Append("pause\n"); break;
+    case Entry::kExit: Append("exit\n"); break;
+    case Entry::kClose:
+      // The driver reads nothing after the window closed, so the dump goes first; closing changes no state.
+      Append("dump\nclose\n");
+      Finish(false);
+      return;
+  }
+  if (game_over_) Finish(true);
+}
+
+void Recorder::Drew(double value) {
+  if (!recording_) return;
+  char text[32];
+  // Shortest form that reads back as exactly this double.
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  if (random_line_open_) {
+    body_.pop_back();   // the line break, so the draws of one event share a line
+    Append(" ");
+  } else {
+    Append("random ");
+  }
+  Append(std::string_view(text, static_cast<std::size_t>(end - text)));
+  Append("\n");
+  random_line_open_ = true;
+}
+
+void Recorder::Confirmed(bool yes) {
+  if (!recording_) return;
+  random_line_open_ = false;
+  Append(yes ? "confirm yes\n" : "confirm no\n");
+}
+
+void Recorder::Answered(std::string_view answer) {
+  if (!recording_) return;
+  random_line_open_ = false;
+  // The rules keep only what FitHighName makes of it, so that is all the replay needs.
+  AppendQuoted("answer", FitHighName(std::string(answer)));
+}
+
+void Recorder::Begin() {
+  recording_ = true;
+  game_over_ = false;
+  random_line_open_ = false;
+  pending_ticks_ = 0;
+  high_point_at_start_ = state_.HighPoint;
+  body_.clear();
+  body_.reserve(kReservedBytes);
+  Append("set HighPoint ");
+  AppendNumber(state_.HighPoint);
+  Append("\n");
+  AppendQuoted("highname", state_.HighName);
+}
+
+void Recorder::Finish(bool dump) {
+  FlushTicks();
+  if (dump) Append("dump\n");
+  recording_ = false;
+  sink_.Keep(ReplayHeader(state_.Points), body_, state_.HighPoint != high_point_at_start_);
+}
+
+void Recorder::FlushTicks() {
+  if (pending_ticks_ == 0) return;
+  Append("tick ");
+  AppendNumber(pending_ticks_);
+  Append("\n");
+  pending_ticks_ = 0;
+  random_line_open_ = false;
+}
+
+void Recorder::AppendNumber(long long value) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  Append(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void Recorder::AppendQuoted(std::string_view command, std::string_view text) {
+  Append(command);
+  Append(" \"");
+  for (char c : text) body_.push_back(ScriptSafe(c));
+  Append("\"\n");
+}
+
+std::string ReplayHeader(std::int32_t final_score) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return "# KavolenZ " KVZ_VERSION " replay, recorded " + std::string(date) + ", final score " +
+         std::to_string(final_score) + "\n";
+}
+
+}  // namespace kvz::replay

@@ -1,0 +1,171 @@
+// Reading and checking a replay before it is watched.
+#include "replay_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "game_state.h"
+#include "lifecycle.h"
+#include "null_ports.h"
+#include "script_runner.h"
+
+namespace kvz::replay {
+
+namespace {
+
+// Plays a script with nothing shown or heard; answers the lifecycle's questions from the script.
+class SilentStage final : public script::Stage, public Boxes, public Window {
+ public:
+  bool Enabled(Button control) const override { return enabled_[static_cast<std::size_t>(control)]; }
+  std::int32_t Interval() const override { return timer.Interval(); }
+  void SetIntervalQuietly(std::int32_t milliseconds) override { timer.SetInterval(milliseconds); }
+  void AppendDraw(double value) override { random.Append(value); }
+  void SetNextConfirm(bool yes) override { answers_.SetNextConfirm(yes); }
+  void SetNextAnswer(std::string answer) override { answers_.SetNextAnswer(std::move(answer)); }
+  void Closed() override { ended_ = true; }
+  bool Ended() const override { return ended_; }
+
+  bool AskSure() override { return answers_.TakeConfirm(); }
+  std::string AskName(std::string_view) override { return answers_.TakeAnswer(); }
+  void ShowSupport() override {}
+
+  void CenterOnScreen() override {}
+  void FocusGame() override {}
+  void Quit() override { ended_ = true; }
+
+  // The labels' enabled states follow the lifecycle's calls, as the window's do.
+  class Labels final : public Panel {
+   public:
+    explicit Labels(SilentStage& stage) : stage_(stage) {}
+    void SetCaption(Caption, std::string_view) override {}
+    void SetBarWidth(Bar, double) override {}
+    void SetArrowVisible(std::int16_t, bool) override {}
+    void SetEnabled(Button control, bool enabled) override {
+      stage_.enabled_[static_cast<std::size_t>(control)] = enabled;
+    }
+
+   private:
+    SilentStage& stage_;
+  };
+
+  NullTimer timer;
+  script::QueuedRandom random;
+
+ private:
+  script::ScriptAnswers answers_;
+  std::array<bool, 3> enabled_{true, false, true};
+  bool ended_ = false;
+};
+
+class NoScoreFile final : public ScoreFile {
+ public:
+  bool Load(std::int32_t&, std::string&) override { return false; }
+  void Save(std::int32_t, const std::string&) override {}
+};
+
+}  // namespace
+
+ReplayText ReadReplayFile(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO in the file's place from hanging the open; it is refused below anyway.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {{}, std::strerror(errno)};
+  struct stat info {};
+  ReplayText result;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return {{}, "not a regular file"};
+  }
+  // One byte more than allowed tells a file that is too large, whatever its size claimed.
+  result.text.resize(kLargestReplay + 1);
+  std::size_t done = 0;
+  while (done < result.text.size()) {
+    const ssize_t got = ::read(fd, result.text.data() + done, result.text.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result.error = std::strerror(errno);
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  result.text.resize(done);
+  if (result.error.empty() && done > kLargestReplay) {
+    result.error = "larger than " + std::to_string(kLargestReplay / (1024 * 1024)) + " MB";
+    // A single endless line is the likelier fault, and worth its line number.
+    std::size_t start = 0;
+    for (int line = 1; start < done; ++line) {
+      const std::size_t end = std::min(result.text.find('\n', start), done);
+      if (end - start > script::kLongestLine) {
+        result.error = "the line is longer than " + std::to_string(script::kLongestLine) + " bytes";
+        result.error_line = line;
+        break;
+      }
+      start = end + 1;
+    }
+  }
+  if (!result.error.empty()) result.text = std::string();
+  return result;
+}
+
+ScriptOpening ReadOpening(std::string_view text) {
+  ScriptOpening opening;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("start")) break;
+    if (line.starts_with("load")) {
+      opening.loads = true;
+      break;
+    }
+    if (line.starts_with("set HighPoint ")) {
+      std::int32_t value = 0;
+      const auto digits = line.substr(14);
+      const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      if (error == std::errc()) opening.high_point = value;
+    } else if (line.starts_with("highname ")) {
+      const auto first = line.find('"');
+      const auto last = line.rfind('"');
+      if (first != last) opening.high_name = std::string(line.substr(first + 1, last - first - 1));
+    }
+  }
+  return opening;
+}
+
+std::optional<ReplayFault> CheckReplay(const std::string& text) {
+  // No script holds a NUL byte: this is some other kind of file, and its first line says no more.
+  if (const auto nul = text.find('\0'); nul != std::string::npos) {
+    const auto line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
+    return ReplayFault{line + 1, "a NUL byte: this is no replay but some other kind of file"};
+  }
+  GameState state;
+  SilentStage stage;
+  SilentStage::Labels labels(stage);
+  NullDisplay display;
+  NullSound sound;
+  NullMusic music;
+  NoScoreFile scores;
+  Lifecycle lifecycle(state, Ports{display, labels, stage.timer, stage, stage, sound, music, stage.random}, scores,
+                      "");
+  std::istringstream in(text);
+  script::ScriptRunner runner(in, {state, lifecycle, stage});
+  try {
+    script::RunToEnd(runner);
+  } catch (const script::ScriptFault& fault) {
+    return ReplayFault{fault.line(), fault.what()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvz::replay

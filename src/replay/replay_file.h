@@ -1,0 +1,41 @@
+// Opening a replay to watch: reading the file within bounds, and playing it once without a window, so a
+// bad file is refused with its line before anything is shown.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvz::replay {
+
+// Far beyond any game's replay; a larger file is refused unread.
+constexpr std::size_t kLargestReplay = 32 * 1024 * 1024;
+
+struct ReplayText {
+  std::string text;
+  std::string error;    // empty when `text` is the file
+  int error_line = 0;   // the line the error is about, 0 for the whole file
+};
+
+// The whole file, or why it cannot be watched (missing, not a regular file, too large, unreadable).
+ReplayText ReadReplayFile(const std::string& path);
+
+// What a replay needs before its first line plays: the high score it was recorded against (the lines
+// before its first "load" or "start") and whether it loads the window itself.
+struct ScriptOpening {
+  bool loads = false;
+  std::optional<std::int32_t> high_point;
+  std::optional<std::string> high_name;
+};
+ScriptOpening ReadOpening(std::string_view text);
+
+struct ReplayFault {
+  int line = 0;
+  std::string message;
+};
+
+// Plays the script through the rules and lifecycle on silent ports; the first fault it meets, if any.
+std::optional<ReplayFault> CheckReplay(const std::string& text);
+
+}  // namespace kvz::replay

@@ -1,0 +1,89 @@
+// The playback steps through the script on its own timer: every command up to the next tick runs at once,
+// so keys and clicks land between the ticks where the script has them.
+#include "replay_playback.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <utility>
+
+namespace kvz {
+
+ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& sound, Music& music, const std::string& program_dir,
+                               std::string script, QString name, int interval)
+    : window_(window),
+      music_(music),
+      name_(std::move(name)),
+      opening_(replay::ReadOpening(script)),
+      state_(state),
+      display_(window),
+      panel_(window),
+      lifecycle_(state_, Ports{display_, panel_, timer_, *this, *this, sound, music, random_}, *this, program_dir),
+      script_(std::move(script)),
+      runner_(script_, {state_, lifecycle_, *this}) {
+  steps_.setInterval(interval);
+  steps_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&steps_, &QTimer::timeout, [this] { Step(); });
+}
+
+void ReplayPlayback::Start() {
+  if (!opening_.loads) lifecycle_.Load();
+  steps_.start();
+}
+
+void ReplayPlayback::Stop() {
+  if (!playing()) return;
+  steps_.stop();
+  music_.StopMusic();
+}
+
+bool ReplayPlayback::Enabled(Button control) const {
+  switch (control) {
+    case Button::lblStart: return window_.lblStart->isEnabled();
+    case Button::lblPause: return window_.lblPause->isEnabled();
+    case Button::lblExit: return window_.lblExit->isEnabled();
+  }
+  return false;
+}
+
+bool ReplayPlayback::Load(std::int32_t& high_point, std::string& high_name) {
+  if (!opening_.high_point) return false;
+  high_point = *opening_.high_point;
+  if (opening_.high_name) high_name = *opening_.high_name;
+  return true;
+}
+
+void ReplayPlayback::Step() {
+  try {
+    for (;;) {
+      const auto step = runner_.Next();
+      if (step == script::ScriptRunner::Step::kTick) {
+        ++ticks_;
+        return;
+      }
+      if (step == script::ScriptRunner::Step::kEnd) {
+        // The last board stays on screen; only the sound ends with the replay.
+        Stop();
+        return;
+      }
+    }
+  } catch (const script::ScriptFault& fault) {
+    Stop();
+    fault_ = QStringLiteral("The replay %1 stops at line %2: %3")
+                 .arg(name_)
+                 .arg(fault.line())
+                 .arg(QString::fromUtf8(fault.what()));
+    auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), fault_,
+                                QMessageBox::Ok, &window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
+}
+
+void WirePlayback(MainWindow& window, ReplayPlayback& playback) {
+  WindowHandlers handlers;
+  handlers.exit = [&window] { window.close(); };
+  handlers.close = [&playback] { playback.Stop(); };
+  window.SetHandlers(std::move(handlers));
+}
+
+}  // namespace kvz

@@ -1,0 +1,92 @@
+// Watching a replay in the real window: the script plays through the real rules and lifecycle on the
+// window's own drawing and panel and the real sound, one tick per step of the playback's own timer. The
+// boxes are answered from the script; no score file is read or written and nothing is recorded.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "game_state.h"
+#include "lifecycle.h"
+#include "main_window.h"
+#include "null_ports.h"
+#include "qt_ports.h"
+#include "replay_file.h"
+#include "script_runner.h"
+
+namespace kvz {
+
+class ReplayPlayback final : public script::Stage, public Window, public Boxes, public ScoreFile {
+ public:
+  // `state` is the program's one game state; `name` is how messages call the file; `interval` the milliseconds between ticks (0: as fast as the
+  // window repaints).
+  ReplayPlayback(GameState& state, MainWindow& window, Sound& sound, Music& music, const std::string& program_dir,
+                 std::string script, QString name, int interval);
+
+  // Shows the title as the window's load does (unless the script loads the window itself) and starts
+  // the ticks. The file was checked beforehand, so a fault here is a surprise, shown in a box.
+  void Start();
+  // Ends the playback early; the board stays as it is.
+  void Stop();
+  bool playing() const { return steps_.isActive(); }
+  // What stopped the playback before its end, empty if nothing did.
+  const QString& fault() const { return fault_; }
+  // Ticks played so far.
+  long ticks() const { return ticks_; }
+
+  // script::Stage
+  bool Enabled(Button control) const override;
+  std::int32_t Interval() const override { return timer_.Interval(); }
+  void SetIntervalQuietly(std::int32_t milliseconds) override { timer_.SetInterval(milliseconds); }
+  void AppendDraw(double value) override { random_.Append(value); }
+  void SetNextConfirm(bool yes) override { answers_.SetNextConfirm(yes); }
+  void SetNextAnswer(std::string answer) override { answers_.SetNextAnswer(std::move(answer)); }
+  void Closed() override { ended_ = true; }
+  bool Ended() const override { return ended_; }
+
+  // Window: the window stays open when the replayed program ends.
+  void CenterOnScreen() override { window_.CentreOnScreen(); }
+  void FocusGame() override {}
+  void Quit() override { ended_ = true; }
+
+  // Boxes: answered from the script, never shown.
+  bool AskSure() override { return answers_.TakeConfirm(); }
+  std::string AskName(std::string_view) override { return answers_.TakeAnswer(); }
+  void ShowSupport() override {}
+
+  // ScoreFile: the high score the replay was recorded against stands in for the file.
+  bool Load(std::int32_t& high_point, std::string& high_name) override;
+  void Save(std::int32_t, const std::string&) override {}
+
+ private:
+  void Step();
+
+  MainWindow& window_;
+  Music& music_;
+  QString name_;
+  replay::ScriptOpening opening_;
+  GameState& state_;
+  QtDisplay display_;
+  QtPanel panel_;
+  // Ticks come from the playback's own timer, so the game's timer only keeps its interval.
+  NullTimer timer_;
+  script::QueuedRandom random_;
+  script::ScriptAnswers answers_;
+  Lifecycle lifecycle_;
+  std::istringstream script_;
+  script::ScriptRunner runner_;
+  QTimer steps_;
+  bool ended_ = false;
+  long ticks_ = 0;
+  QString fault_;
+};
+
+// Routes the window's events to a playback: the player's keys and clicks are ignored, EXIT closes the
+// window, and closing it ends the playback.
+void WirePlayback(MainWindow& window, ReplayPlayback& playback);
+
+}  // namespace kvz

@@ -1,0 +1,186 @@
+// Replays watched in the real window as fast as it repaints: every golden script that starts a game and a
+// few recorded random games. At the end each field cell on screen must show the tile of the driver's final
+// board, and the score label the driver's last score caption.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "null_ports.h"
+#include "recorded_game.h"
+#include "replay_playback.h"
+#include "rig.h"
+#include "script.h"
+#include "tiles.h"
+
+namespace kvz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReplayCase {
+  std::string name;
+  std::string script;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<ReplayCase> Cases() {
+  std::vector<ReplayCase> cases;
+  for (const auto& entry : fs::directory_iterator(KVZ_GOLDEN_DIR)) {
+    if (entry.path().extension() != ".sim") continue;
+    std::string script = ReadAll(entry.path());
+    if (("\n" + script).find("\nstart\n") == std::string::npos) continue;
+    std::string name = entry.path().stem().string();
+    std::replace(name.begin(), name.end(), '-', '_');
+    cases.push_back({"golden_" + name, std::move(script)});
+  }
+  std::sort(cases.begin(), cases.end(), [](const ReplayCase& a, const ReplayCase& b) { return a.name < b.name; });
+  // Seed 2 is played well up to level 3 and beats its high score; the others are short random games.
+  cases.push_back({"recorded_level_3", testing::PlayRecordedGame(2, 100, 0, 3).script});
+  cases.push_back({"recorded_random", testing::PlayRecordedGame(5, 100).script});
+  cases.push_back({"recorded_closed", testing::PlayRecordedGame(9, 65535, 90).script});
+  return cases;
+}
+
+// The driver's final board and score caption for `script`: a dump goes in before each line that can end
+// the program, and at the end, so the last dump printed is the final state.
+struct DriverEnd {
+  std::array<std::string, 16> kinds, locks, marks;
+  std::string points_caption;
+};
+
+DriverEnd RunDriver(const std::string& script) {
+  std::istringstream lines(script);
+  std::string with_dumps, line;
+  while (std::getline(lines, line)) {
+    if (line == "exit" || line == "close") with_dumps += "dump\n";
+    with_dumps += line + "\n";
+  }
+  with_dumps += "dump\n";
+  const fs::path dir = fs::temp_directory_path() / ("kvz-replay-window-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::istringstream in(with_dumps);
+  std::ostringstream out, err;
+  EXPECT_EQ(sim::RunScript(in, out, err, dir.string()), 0) << err.str();
+  fs::remove_all(dir);
+
+  DriverEnd end;
+  std::istringstream printed(out.str());
+  std::array<std::string, 16>* grid = nullptr;
+  int row = 16;
+  while (std::getline(printed, line)) {
+    if (row < 16) {
+      (*grid)[static_cast<std::size_t>(row++)] = line;
+    } else if (line == "kinds" || line == "locks" || line == "marks") {
+      grid = line == "kinds" ? &end.kinds : line == "locks" ? &end.locks : &end.marks;
+      row = 0;
+    } else if (line.starts_with("caption lblPoints \"")) {
+      end.points_caption = line.substr(19, line.size() - 20);
+    }
+  }
+  return end;
+}
+
+int Differences(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+  return differing;
+}
+
+class ReplayInTheWindow : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayInTheWindow, ShowsTheDriversFinalBoardAndScore) {
+  const std::string& script = GetParam().script;
+  ASSERT_FALSE(replay::CheckReplay(script)) << "the case itself is no valid replay";
+  const DriverEnd expected = RunDriver(script);
+
+  GameState state;
+  MainWindow window;
+  NullSound sound;
+  NullMusic music;
+  ReplayPlayback playback(state, window, sound, music, "/nonexistent/kavolenz", script,
+                          QString::fromStdString(GetParam().name), 0);
+  WirePlayback(window, playback);
+  playback.Start();
+  window.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (playback.playing() && clock.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(playback.playing()) << "the playback did not end";
+  ASSERT_TRUE(playback.fault().isEmpty()) << playback.fault().toStdString();
+
+  const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const bool game_over_text = expected.marks[1][1] == 'x';
+  std::vector<std::string_view> names{"BG_1"};
+  for (std::int16_t kind = 1; kind <= 7; ++kind) {
+    names.push_back(TileName(kind, false));
+    names.push_back(TileName(kind, true));
+  }
+  for (std::size_t row = 1; row <= 14; ++row) {
+    for (std::size_t column = 1; column <= 14; ++column) {
+      Block block;
+      const char kind = expected.kinds[row][column];
+      const char lock = expected.locks[row][column];
+      block.Kind = static_cast<std::int16_t>(kind == '.' ? 0 : kind - '0');
+      block.Lock = static_cast<std::int16_t>(lock == '.' ? 0 : lock - '0');
+      block.Mark = static_cast<std::int16_t>(expected.marks[row][column] == 'x' ? kTrue : 0);
+      const std::string_view want = CellTileName(block);
+
+      const QImage cell = shot.copy(32 * static_cast<int>(column), 32 * static_cast<int>(row), 32, 32);
+      std::string_view best;
+      int fewest = 32 * 32 + 1;
+      for (std::string_view name : names) {
+        const auto at = TileSheetCell(name);
+        const int differing = Differences(cell, window.picImage.copy(32 * at.column, 32 * at.row, 32, 32));
+        if (differing < fewest) {
+          fewest = differing;
+          best = name;
+        }
+      }
+      EXPECT_EQ(best, want) << "cell " << column << "," << row;
+      // Only the "GameOver" text, across rows 5 to 9, may cover part of a cell.
+      if (!(game_over_text && row >= 5 && row <= 9)) {
+        EXPECT_EQ(fewest, 0) << "cell " << column << "," << row;
+      }
+    }
+  }
+  EXPECT_EQ(window.lblPoints->caption().toStdString(), expected.points_caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, ReplayInTheWindow, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ReplayCase>& test) { return test.param.name; });
+
+TEST(ReplayPlaybackFault, ADrawTheFileDoesNotSupplyStopsThePlaybackWithABoxNamingTheLine) {
+  GameState state;
+  MainWindow window;
+  NullSound sound;
+  NullMusic music;
+  // Four draws for the opening pairs; the song's draw is missing.
+  ReplayPlayback playback(state, window, sound, music, "/nonexistent/kavolenz",
+                          "set HighPoint 10\nrandom 0 0.3 0.5 0.8\nstart\ntick 3\n", QStringLiteral("short.kvz"), 0);
+  WirePlayback(window, playback);
+  playback.Start();
+  window.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (playback.playing() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(playback.playing());
+  EXPECT_EQ(playback.fault().toStdString(), "The replay short.kvz stops at line 3: a draw from an empty random queue");
+  auto* box = window.findChild<QMessageBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), playback.fault());
+  box->close();
+  EXPECT_EQ(playback.ticks(), 0);
+}
+
+}  // namespace
+}  // namespace kvz::test
