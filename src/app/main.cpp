@@ -41,8 +41,9 @@ int main(int argc, char* argv[]) {
       std::async(std::launch::async, [&program_dir, &post] { return kvz::AudioSystem::Open(program_dir, post); });
 
   QApplication app(argc, argv);
+  // No display name: Qt would add " — KavolenZ" to every other window's title, and the boxes' titles are
+  // shown exactly. applicationDisplayName() still answers the application name.
   QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("KavolenZ"));
   QGuiApplication::setDesktopFileName(QStringLiteral("kavolenz"));
 
   kvz::GameState state;
