@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -14,17 +13,26 @@
 #include "audio/audio_system.h"
 
 #include "clock_random.h"
+#include "display_check.h"
 #include "game_state.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
 #include "main_window.h"
-#include "null_ports.h"
 #include "qt_ports.h"
 #include "quit_signals.h"
 #include "wiring.h"
 
+namespace {
+
+// How long after the start the window waits for the sound device at most: far longer than a sound
+// server takes to answer, and short enough that the window still appears at once.
+constexpr auto kAudioStartWait = std::chrono::milliseconds(400);
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  // First of all, so that a signal during start-up is held until the window can end cleanly.
+  // First of all: a quit signal during the start-up ends the program at once, one after it reaches the
+  // window, which ends cleanly.
   kvz::CatchQuitSignals();
 
   // Sounds, songs and the high score live beside the executable.
@@ -32,15 +40,16 @@ int main(int argc, char* argv[]) {
   const std::string program_dir =
       std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
 
-  // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, so the
-  // window appears no later for it. Completion reports of the music run later on the window's thread.
+  // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, and the
+  // window waits for it only until a moment after the start, so a sound server that never answers
+  // cannot hold it. Completion reports of the music run later on the window's thread.
   const kvz::Poster post = [](std::function<void()> call) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   };
-  std::future<std::unique_ptr<kvz::AudioSystem>> opening =
-      std::async(std::launch::async, [&program_dir, &post] { return kvz::AudioSystem::Open(program_dir, post); });
+  const auto audio_deadline = std::chrono::steady_clock::now() + kAudioStartWait;
+  const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(program_dir, post);
 
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
   // No display name: Qt would add " — KavolenZ" to every other window's title, and the boxes' titles are
   // shown exactly. applicationDisplayName() still answers the application name.
   QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
@@ -53,12 +62,11 @@ int main(int argc, char* argv[]) {
   kvz::QtTimer timer;
   kvz::QtWindow window_port(window);
   kvz::QtBoxes boxes(window);
-  // Without any sound device the game plays on silently.
-  const std::unique_ptr<kvz::AudioSystem> audio = opening.get();
-  kvz::NullSound null_sound;
-  kvz::NullMusic null_music;
-  kvz::Sound& sound = audio ? audio->sound() : null_sound;
-  kvz::Music& music = audio ? audio->music() : null_music;
+  // Without any sound device the game plays on silently; the title sound is heard if the device is
+  // there by the time the window loads.
+  audio->WaitForDevice(audio_deadline);
+  kvz::Sound& sound = audio->sound();
+  kvz::Music& music = audio->music();
   kvz::ClockRandom random([] {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
@@ -70,16 +78,16 @@ int main(int argc, char* argv[]) {
   kvz::Lifecycle lifecycle(state, ports, scores, program_dir);
   kvz::WireWindow(window, timer, lifecycle);
 
-  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box.
-  kvz::QuitSignals quit_signals([&window] {
-    window.EndOnce();
-    QCoreApplication::exit(0);
+  // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
+  // a signal's exit status says it came, as the signal's own would (128 + its number).
+  kvz::QuitSignals quit_signals([&window](int signal) {
+    window.EndThen([signal] { QCoreApplication::exit(128 + signal); });
   });
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
+  QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
 
   lifecycle.Load();
   window.show();
   // The soundfont loads on its own thread, well before anyone can click START.
-  if (audio) audio->Warm();
+  audio->Warm();
   return QApplication::exec();
 }

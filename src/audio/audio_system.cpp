@@ -6,6 +6,12 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <cstdint>
 #include <utility>
 
@@ -18,6 +24,12 @@ namespace kvz {
 namespace {
 
 constexpr const char* kAppName = "KavolenZ";
+using Clock = std::chrono::steady_clock;
+// A device opens in a few milliseconds; a request waits this long for one opening again, then goes
+// without it.
+constexpr auto kReopeningWait = std::chrono::milliseconds(100);
+// An opening slower than this is not done again: the device is kept open once it is there.
+constexpr auto kSlowOpening = std::chrono::milliseconds(500);
 
 // Runs on SDL's audio thread with the mixer's lock held: no Mix_* call may be made from here.
 void RenderMusic(void* player, Uint8* stream, int bytes) {
@@ -75,6 +87,16 @@ void EffectFinished(int) {
   if (AudioSystem* audio = g_listening.load()) audio->QueueIdleCheck();
 }
 
+// Runs one request of the game's ports. Whatever goes wrong in it (memory, a thread that cannot start)
+// costs that sound and nothing else: no exception reaches the rules.
+template <typename Request>
+void NothingEscapes(Request&& request) noexcept {
+  try {
+    request();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 // The game's sound port: the effects, with the device opened first.
@@ -82,10 +104,14 @@ class AudioSystem::KeptOpenSound final : public Sound {
  public:
   KeptOpenSound(AudioSystem& audio, SdlMixerSound& effects) : audio_(audio), effects_(effects) {}
   void PlayEffect(std::string_view name) override {
-    if (audio_.Acquire()) effects_.PlayEffect(name);
+    NothingEscapes([&] {
+      if (audio_.Acquire()) effects_.PlayEffect(name);
+    });
   }
   void PlayWaveSync(const std::string& path) override {
-    if (audio_.Acquire()) effects_.PlayWaveSync(path);
+    NothingEscapes([&] {
+      if (audio_.Acquire()) effects_.PlayWaveSync(path);
+    });
   }
 
  private:
@@ -93,52 +119,120 @@ class AudioSystem::KeptOpenSound final : public Sound {
   SdlMixerSound& effects_;
 };
 
-// The game's music port: the sequencer, with the device opened before a song starts.
+// The game's music port: the sequencer, asking for the device first. A song started while the device
+// is still opening plays from the moment it opens.
 class AudioSystem::KeptOpenMusic final : public Music {
  public:
   KeptOpenMusic(AudioSystem& audio, Music& sequencer) : audio_(audio), sequencer_(sequencer) {}
   void StartMusic(const std::string& path) override {
-    audio_.Acquire();
-    sequencer_.StartMusic(path);
+    NothingEscapes([&] {
+      audio_.Acquire();
+      sequencer_.StartMusic(path);
+    });
   }
-  void StopMusic() override { sequencer_.StopMusic(); }
+  void StopMusic() override {
+    NothingEscapes([&] { sequencer_.StopMusic(); });
+  }
 
  private:
   AudioSystem& audio_;
   Music& sequencer_;
 };
 
-std::unique_ptr<AudioSystem> AudioSystem::Open(std::string program_dir, Poster post,
-                                               std::string soundfont_path) {
+// What the worker thread that opens the device shares with the window's thread.
+struct AudioSystem::Opening {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool opened = false;
+  // The system is gone or closed: the worker closes what it opened and touches nothing else.
+  bool abandoned = false;
+  std::string driver;
+  Clock::duration took{};
+  AudioSystem* system = nullptr;
+  FluidSynthPlayer* player = nullptr;
+};
+
+std::unique_ptr<AudioSystem> AudioSystem::Start(std::string program_dir, Poster post, std::string soundfont_path) {
   // Without it SDL takes over SIGINT and SIGTERM, and the window would no longer close on them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The name desktop volume mixers list the game under.
   SDL_SetHint(SDL_HINT_APP_NAME, kAppName);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
   QuietAlsa();
-  // No usable device: the game runs on, silent.
-  if (!OpenMixerOrDummy()) return nullptr;
-  const char* driver = SDL_GetCurrentAudioDriver();
-  std::unique_ptr<AudioSystem> audio(new AudioSystem(std::move(program_dir), std::move(post),
-                                                     std::move(soundfont_path), driver ? driver : ""));
-  audio->Listen();
+  std::unique_ptr<AudioSystem> audio(
+      new AudioSystem(std::move(program_dir), std::move(post), std::move(soundfont_path)));
+  audio->BeginOpening();
   return audio;
 }
 
-void AudioSystem::Listen() {
-  Mix_HookMusic(RenderMusic, player_.get());
-  g_listening.store(this);
-  Mix_ChannelFinished(EffectFinished);
+std::unique_ptr<AudioSystem> AudioSystem::Open(std::string program_dir, Poster post, std::string soundfont_path,
+                                               std::chrono::milliseconds wait) {
+  auto audio = Start(std::move(program_dir), std::move(post), std::move(soundfont_path));
+  if (!audio->WaitForDevice(Clock::now() + wait)) return nullptr;
+  return audio;
+}
+
+void AudioSystem::BeginOpening() {
+  auto opening = std::make_shared<Opening>();
+  opening->system = this;
+  opening->player = player_.get();
+  opening_ = opening;
+  // Detached: a sound server that never answers keeps it for as long as it likes, and the program's end
+  // does not wait for it. Should no thread start, there is no device: the game plays on silently.
+  try {
+    StartOpeningThread(opening);
+  } catch (const std::system_error&) {
+    opening->done = true;
+  }
+}
+
+void AudioSystem::StartOpeningThread(const std::shared_ptr<Opening>& opening) {
+  std::thread([opening] {
+    const auto started = Clock::now();
+    const bool opened = OpenMixerOrDummy();
+    const std::lock_guard lock(opening->mutex);
+    if (opening->abandoned) {
+      if (opened) CloseMixer();
+      return;
+    }
+    if (opened) {
+      const char* driver = SDL_GetCurrentAudioDriver();
+      opening->driver = driver ? driver : "";
+      // Hooked in at once, so a song started while the device was opening is heard from now on.
+      Mix_HookMusic(RenderMusic, opening->player);
+      g_listening.store(opening->system);
+      Mix_ChannelFinished(EffectFinished);
+    }
+    opening->opened = opened;
+    opening->took = Clock::now() - started;
+    opening->done = true;
+    opening->finished.notify_all();
+  }).detach();
+}
+
+bool AudioSystem::WaitForDevice(Clock::time_point until) {
+  if (!opening_) return device_open_;
+  Opening& opening = *opening_;
+  {
+    std::unique_lock lock(opening.mutex);
+    if (!opening.finished.wait_until(lock, until, [&opening] { return opening.done; })) return false;
+    driver_ = opening.driver;
+    device_open_ = opening.opened;
+    unusable_ = !opening.opened;
+    keep_device_ = opening.took > kSlowOpening;
+  }
+  opening_.reset();
+  if (device_open_) sound_->Resume();
+  return device_open_;
 }
 
 bool AudioSystem::Acquire() {
-  if (!open_) return false;
+  if (!open_ || unusable_) return false;
   if (device_open_) return true;
-  if (!OpenMixerOrDummy()) return false;
-  device_open_ = true;
-  sound_->Resume();
-  Listen();
-  return true;
+  if (opening_) return WaitForDevice(Clock::now());
+  BeginOpening();
+  return WaitForDevice(Clock::now() + kReopeningWait);
 }
 
 void AudioSystem::QueueIdleCheck() {
@@ -148,16 +242,15 @@ void AudioSystem::QueueIdleCheck() {
 }
 
 void AudioSystem::ReleaseIfSilent() {
-  if (!open_ || !device_open_ || sound_->Playing() || player_->HasSong()) return;
+  if (!open_ || !device_open_ || keep_device_ || sound_->Playing() || player_->HasSong()) return;
   g_listening.store(nullptr);
   sound_->Suspend();
   CloseMixer();
   device_open_ = false;
 }
 
-AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string driver)
-    : driver_(std::move(driver)),
-      post_(post),
+AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string soundfont_path)
+    : post_(post),
       self_(std::make_shared<AudioSystem*>(this)),
       sound_(std::make_unique<SdlMixerSound>(std::move(program_dir))),
       player_(std::make_unique<FluidSynthPlayer>(std::move(soundfont_path), kSampleRate)),
@@ -174,6 +267,13 @@ void AudioSystem::Close() {
   if (!open_) return;
   open_ = false;
   self_.reset();
+  if (opening_) {
+    const std::lock_guard lock(opening_->mutex);
+    opening_->abandoned = true;
+    // Opened but not yet taken over: its hooks point here, so it is closed now like an adopted one.
+    if (opening_->done && opening_->opened) device_open_ = true;
+  }
+  opening_.reset();
   g_listening.store(nullptr);
   if (device_open_) {
     // Unhooking takes the mixer's lock, so no render is running once it returns.
@@ -193,7 +293,8 @@ SequencerControl& AudioSystem::sequencer() { return *sequencer_; }
 
 void AudioSystem::Warm() {
   if (warm_thread_.joinable()) return;
-  warm_thread_ = std::thread([player = player_.get()] { player->Warm(); });
+  // Without a thread of its own the first song loads the soundfont itself.
+  NothingEscapes([this] { warm_thread_ = std::thread([player = player_.get()] { player->Warm(); }); });
 }
 
 }  // namespace kvz

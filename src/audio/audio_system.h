@@ -1,6 +1,7 @@
 // The game's audio: one SDL2_mixer device carrying the wave effects and the fluidsynth music.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,12 +23,16 @@ class AudioSystem {
   // Debian's General MIDI soundfont (package timgm6mb-soundfont): small, and loads in tens of ms.
   static constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-  // Opens the sound device, or SDL's silent "dummy" driver when there is no usable one; null when not
-  // even that opens (the app then uses NullSound and NullMusic). Effects are read from `program_dir`;
-  // `post` queues the music's completion reports on the window's thread and must be callable from any
-  // thread.
+  // Starts opening the sound device on a thread of its own, or SDL's silent "dummy" driver when there is
+  // no usable one, and returns at once: a sound server that never answers must not hold the window.
+  // Effects are read from `program_dir`; `post` queues the music's completion reports on the window's
+  // thread and must be callable from any thread.
+  static std::unique_ptr<AudioSystem> Start(std::string program_dir, Poster post,
+                                            std::string soundfont_path = kSoundFont);
+  // Start, then waits up to `wait` for the device; null when none opened by then (the tests' way in).
   static std::unique_ptr<AudioSystem> Open(std::string program_dir, Poster post,
-                                           std::string soundfont_path = kSoundFont);
+                                           std::string soundfont_path = kSoundFont,
+                                           std::chrono::milliseconds wait = std::chrono::seconds(10));
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
@@ -50,22 +55,32 @@ class AudioSystem {
   // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", "disk", ...).
   const std::string& driver() const { return driver_; }
 
+  // Waits until `until` at the latest for an opening under way, and takes the device over if it has
+  // opened; whether the device is open now.
+  bool WaitForDevice(std::chrono::steady_clock::time_point until);
+
   // An open device costs CPU time even when it plays silence (SDL feeds the sound server ~43 times a
   // second), so it is let go whenever nothing sounds and no song is open (the title screen, after a game
-  // over) and opened again, in a few milliseconds, by the next request.
-  // Opens the device if it was let go; false when no device, not even the silent one, opens.
+  // over) and opened again, in a few milliseconds, by the next request. The opening runs on a thread of
+  // its own; the request waits for it a short while only, and is skipped if the device is not there by
+  // then. A song started meanwhile plays from the moment the device opens.
+  // Whether the device is open, starting to open it again if it was let go.
   bool Acquire();
-  // Lets the device go if no effect sounds and no song is open. Runs on the window's thread; the end of
-  // every effect queues it there.
+  // Lets the device go if no effect sounds and no song is open, and if it opened quickly: a device
+  // that took long (a sound server slow to answer) is kept, so no later request waits on it again.
+  // Runs on the window's thread; the end of every effect queues it there.
   void ReleaseIfSilent();
   bool device_open() const { return device_open_; }
   // Queues ReleaseIfSilent on the window's thread; callable from any thread.
   void QueueIdleCheck();
 
  private:
-  AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string driver);
-  // Hooks the music and the end of effects into the freshly opened mixer.
-  void Listen();
+  AudioSystem(std::string program_dir, Poster post, std::string soundfont_path);
+  // Starts opening the device on a worker thread.
+  void BeginOpening();
+
+  struct Opening;
+  static void StartOpeningThread(const std::shared_ptr<Opening>& opening);
 
   class KeptOpenSound;
   class KeptOpenMusic;
@@ -73,7 +88,12 @@ class AudioSystem {
   std::string driver_;
   Poster post_;
   bool open_ = true;
-  bool device_open_ = true;
+  bool device_open_ = false;
+  // Not even the silent driver opened: there is nothing to wait for.
+  bool unusable_ = false;
+  bool keep_device_ = false;
+  // The opening under way, shared with its worker thread; null when none is.
+  std::shared_ptr<Opening> opening_;
   // Queued idle checks hold it weakly, so one that runs after the system is gone does nothing.
   std::shared_ptr<AudioSystem*> self_;
   std::unique_ptr<SdlMixerSound> sound_;

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "audio/bounded_file.h"
+#include "audio/soundfont_check.h"
 
 namespace kvz {
 
@@ -22,12 +22,10 @@ void SilenceFluidSynthLog() {
 }
 
 std::vector<char> ReadMidiFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<std::vector<char>> bytes = ReadSmallRegularFile(path, kMaxSongBytes);
   // A standard MIDI file starts with its 14-byte "MThd" header; anything else is no song.
-  if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return {};
-  return bytes;
+  if (!bytes || bytes->size() < 14 || std::memcmp(bytes->data(), "MThd", 4) != 0) return {};
+  return std::move(*bytes);
 }
 
 }  // namespace
@@ -51,8 +49,7 @@ bool FluidSynthPlayer::Warm() {
 
 bool FluidSynthPlayer::LoadSynth() {
   SilenceFluidSynthLog();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(soundfont_path_, error)) return false;
+  if (!LooksLikeWholeSoundFont(soundfont_path_)) return false;
   fluid_settings_t* settings = new_fluid_settings();
   if (settings == nullptr) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", sample_rate_);

@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "audio/bounded_file.h"
 #include "audio/effects.h"
 
 namespace kvz {
@@ -83,7 +86,11 @@ Mix_Chunk* SdlMixerSound::Start(const std::string& path) {
 Mix_Chunk* SdlMixerSound::Load(const std::string& file) {
   if (const auto found = chunks_.find(file); found != chunks_.end()) return found->second;
   // A file that does not decode is not remembered: it may be written later, and failing is cheap.
-  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+  const std::optional<std::vector<char>> bytes = ReadSmallRegularFile(file, kMaxWaveBytes);
+  if (!bytes) return nullptr;
+  // The mixer decodes into buffers of its own; the bytes read are not needed after this.
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), /*freesrc=*/1);
   if (chunk != nullptr) chunks_.emplace(file, chunk);
   return chunk;
 }

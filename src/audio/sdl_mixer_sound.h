@@ -28,7 +28,7 @@ class SdlMixerSound final : public Sound {
   // Halts the channel before the mixer closes (a Mix_* call on a closed mixer crashes); requests do
   // nothing until Resume. Decoded waves are kept for the next time the mixer opens.
   void Suspend();
-  // The mixer is open again.
+  // The mixer is open (again).
   void Resume();
   // Suspends for good and frees every decoded wave.
   void Shutdown();
@@ -39,7 +39,8 @@ class SdlMixerSound final : public Sound {
   Mix_Chunk* Load(const std::string& file);
 
   std::string program_dir_;
-  bool open_ = true;
+  // Requests do nothing until the mixer has opened and Resume says so.
+  bool open_ = false;
   bool shut_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
 };

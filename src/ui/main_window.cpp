@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "key_map.h"
@@ -123,6 +125,42 @@ void MainWindow::EndOnce() {
   if (handlers_.close) handlers_.close();
 }
 
+void MainWindow::EndThen(std::function<void()> exit) {
+  if (open_box_ != nullptr) {
+    exit_after_box_ = std::move(exit);
+    if (enter_when_ending_)
+      open_box_->accept();
+    else
+      open_box_->reject();
+    return;
+  }
+  EndOnce();
+  if (exit) exit();
+}
+
+int MainWindow::RunModal(QDialog& box, bool enter_when_ending) {
+  QDialog* const outer_box = open_box_;
+  const bool outer_enter = enter_when_ending_;
+  open_box_ = &box;
+  enter_when_ending_ = enter_when_ending;
+  const int result = box.exec();
+  open_box_ = outer_box;
+  enter_when_ending_ = outer_enter;
+  if (exit_after_box_ && open_box_ == nullptr) {
+    // Queued, so it runs after the step that opened the box has returned to the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          auto exit = std::move(exit_after_box_);
+          exit_after_box_ = nullptr;
+          EndOnce();
+          if (exit) exit();
+        },
+        Qt::QueuedConnection);
+  }
+  return result;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Key preview: every key-down aimed at this window or one of its controls is seen here first.
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
@@ -141,9 +179,15 @@ void MainWindow::CentreOnScreen() {
   const QRect area = on->geometry();
   const QSize outer = frameGeometry().size();
   // Not an integer division: the half pixel rounds.
-  const auto left = std::lround((area.width() - outer.width()) / 2.0);
-  const auto top = std::lround((area.height() - outer.height()) / 2.0);
-  move(area.left() + static_cast<int>(left), area.top() + static_cast<int>(top));
+  int left = area.left() + static_cast<int>(std::lround((area.width() - outer.width()) / 2.0));
+  int top = area.top() + static_cast<int>(std::lround((area.height() - outer.height()) / 2.0));
+  // Inside the available area (no panel covers it), and when the window is larger than that, its top
+  // left corner first: the title bar and the close box stay on the screen.
+  const QRect available = on->availableGeometry();
+  left = std::max(std::min(left, available.right() + 1 - outer.width()), available.left());
+  top = std::max(std::min(top, available.bottom() + 1 - outer.height()), available.top());
+  // move() places the frame's top-left corner: frameGeometry() and pos() agree for a top-level window.
+  move(left, top);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {

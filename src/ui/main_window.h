@@ -10,6 +10,8 @@
 
 #include "widgets.h"
 
+class QDialog;
+
 namespace kvz {
 
 // What the window hands on; main wires each to the lifecycle.
@@ -30,12 +32,20 @@ class MainWindow final : public QWidget {
 
   void SetHandlers(WindowHandlers handlers);
 
-  // Centres the window on its screen by its outer size. Before the first show the window manager's frame
-  // is not known yet, so the centring is done once more when the framed window first moves.
+  // Centres the window on its screen by its outer size, kept inside the screen's available area so the
+  // title bar stays reachable on a screen smaller than the window. Before the first show the window
+  // manager's frame is not known yet, so the centring is done once more when the framed window first
+  // moves.
   void CentreOnScreen();
 
   // Runs the close handler unless the program's end already ran; every way out comes through here.
   void EndOnce();
+  // Ends the program from outside (a quit signal): the close steps, then `exit`. With a box open, the
+  // box is ended first: the name entry as if Enter was pressed, any other as if it was cancelled; the
+  // step that opened it finishes (a new high score is recorded) and the close steps follow once it has.
+  void EndThen(std::function<void()> exit);
+  // Runs `box` modally; `enter_when_ending` says how EndThen ends it. Returns what exec() returns.
+  int RunModal(QDialog& box, bool enter_when_ending);
   // The program is ending without the close steps (EXIT answered Yes has saved already).
   void MarkEnded() { ended_ = true; }
   bool ended() const { return ended_; }
@@ -74,6 +84,10 @@ class MainWindow final : public QWidget {
   void BuildPanel();
   WindowHandlers handlers_;
   bool ended_ = false;
+  QDialog* open_box_ = nullptr;
+  bool enter_when_ending_ = false;
+  // The end asked for while a box was open, run once the box's caller has returned.
+  std::function<void()> exit_after_box_;
   bool centre_when_framed_ = false;
 };
 

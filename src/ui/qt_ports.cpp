@@ -198,7 +198,7 @@ void QtWindow::Quit() {
 bool QtBoxes::AskSure() {
   QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), QStringLiteral("Sure?"),
                   QMessageBox::Yes | QMessageBox::No, &window_);
-  return box.exec() == QMessageBox::Yes;
+  return window_.RunModal(box, false) == QMessageBox::Yes;
 }
 
 std::string QtBoxes::AskName(std::string_view default_text) {
@@ -207,8 +207,8 @@ std::string QtBoxes::AskName(std::string_view default_text) {
   dialog.setWindowTitle(QStringLiteral("Oh! You Hit Highest Score!!"));
   dialog.setLabelText(QStringLiteral("Input Your Name!!"));
   dialog.setTextValue(QString::fromUtf8(default_text.data(), static_cast<qsizetype>(default_text.size())));
-  // A cancelled box answers empty.
-  if (dialog.exec() != QDialog::Accepted) return {};
+  // A cancelled box answers empty. A quit while it is open ends it as Enter would.
+  if (window_.RunModal(dialog, true) != QDialog::Accepted) return {};
   return dialog.textValue().toStdString();
 }
 
@@ -216,7 +216,7 @@ void QtBoxes::ShowSupport() {
   const QString text = QStringLiteral("E-Mail: ") + QString::fromLatin1(kSupportMail) + QStringLiteral("\r\n") +
                        QString::fromLatin1(kSupportWeb);
   QMessageBox box(QMessageBox::Information, QStringLiteral("Support Site"), text, QMessageBox::Ok, &window_);
-  box.exec();
+  window_.RunModal(box, false);
 }
 
 }  // namespace kvz

@@ -38,6 +38,46 @@ TEST(Driver, MalformedLineExitsWithStatusTwoNamingTheLineAndKeepsEarlierOutput) 
   }
 }
 
+TEST(Driver, QuotesAtMostEightyBytesOfABadTokenWithControlBytesEscaped) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string quoted;  // what the message must hold
+  };
+  const std::string long_token(60 * 1024, '7');
+  for (const Case& c : {
+           Case{"a 60 KB number", "set Points " + long_token + "\n", "\"" + std::string(80, '7') + "...\""},
+           Case{"a 40 KB command", "x" + std::string(40'000, 'y') + "\n", "\"x" + std::string(79, 'y') + "...\""},
+           Case{"control bytes", std::string("set Level 1\x1b[2J\0\x7f\n", 18), "\"1\\x1b[2J\\x00\\x7f\""},
+           Case{"a quote and a backslash", "bogus\"\\x\n", "\"bogus\\\"\\\\x\""},
+           Case{"a control byte in a grid", "kinds\n\x01...............\n", "'\\x01'"},
+       }) {
+    SCOPED_TRACE(c.what);
+    SimSandbox sandbox;
+    const auto run = sandbox.Run(c.script);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_LT(run.err.size(), 300U) << run.err.substr(0, 300);
+    EXPECT_NE(run.err.find(c.quoted), std::string::npos) << run.err.substr(0, 300);
+    for (const char byte : run.err) {
+      EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "raw byte " << int(byte) << " in " << run.err;
+    }
+  }
+}
+
+TEST(Driver, RejectsALineOverSixtyFourKilobytesWithoutHoldingItWhole) {
+  SimSandbox sandbox;
+  // Exactly 64 KB is still a line: a comment.
+  const auto longest = sandbox.Run("#" + std::string(64 * 1024 - 1, 'c') + "\nfind\n");
+  EXPECT_EQ(longest.status, 0) << longest.err;
+  EXPECT_EQ(longest.out, "count 0\n");
+  // One byte more is not, even as a comment, and the message names the line without quoting it.
+  const auto over = sandbox.Run("find\n#" + std::string(64 * 1024, 'c') + "\nfind\n");
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.out, "count 0\n");
+  EXPECT_NE(over.err.find("line 2"), std::string::npos) << over.err.substr(0, 300);
+  EXPECT_LT(over.err.size(), 200U);
+}
+
 TEST(Driver, EmptyRandomQueueExitsWithStatusThree) {
   SimSandbox sandbox;
   const auto run = sandbox.Run("load\nrandom 0.5 0.5 0.5\nstart\ndump\n");

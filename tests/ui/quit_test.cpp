@@ -1,8 +1,12 @@
-// The DrawTimer's start and stop, and the program's end by a signal: the close steps run exactly once.
+// The DrawTimer's start and stop, and the program's end by a signal: the close steps run exactly once,
+// after a box that was open has been ended.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <csignal>
+#include <vector>
 
 #include "quit_signals.h"
 #include "rig.h"
@@ -48,21 +52,24 @@ TEST(DrawTimer, SettingTheSameIntervalAgainPutsTheNextTickAFullIntervalAway) {
 
 class SignalEnd : public ::testing::TestWithParam<int> {};
 
-TEST_P(SignalEnd, RunsTheCloseStepsExactlyOnce) {
+TEST_P(SignalEnd, RunsTheCloseStepsExactlyOnceAndExitsWithTheSignalsStatus) {
   Rig rig;
   rig.life.Load();
   rig.window.show();
   int signalled = 0;
-  QuitSignals quit_signals([&] {
+  std::vector<int> exits;
+  QuitSignals quit_signals([&](int signal) {
     ++signalled;
-    rig.window.EndOnce();
+    rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); });
   });
   ASSERT_TRUE(quit_signals.installed());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
   std::raise(GetParam());
   ASSERT_TRUE(QTest::qWaitFor([&] { return signalled == 1; }, 2000));
   EXPECT_EQ(rig.scores.saves, 1);
   ASSERT_FALSE(rig.music.log.empty());
   EXPECT_EQ(rig.music.log.back(), "music-stop");
+  EXPECT_EQ(exits, std::vector<int>{128 + GetParam()});
 
   // A second signal, then the window's own close, repeat nothing.
   std::raise(GetParam());
@@ -79,6 +86,73 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGTERM, SIGINT, 
                              default: return std::string("SIGHUP");
                            }
                          });
+
+// A desktop logout sends SIGTERM or SIGHUP while the name entry may be open.
+struct NameEntryCase {
+  const char* what;
+  const char* typed;  // replaces the default text; null: nothing typed
+  const char* recorded;
+};
+
+TEST(SignalDuringNameEntry, EndsTheBoxAsEnterWouldRecordsTheScoreThenRunsTheCloseStepsOnce) {
+  for (const NameEntryCase& c : {NameEntryCase{"typed", "Zed", "Zed"}, NameEntryCase{"nothing typed", nullptr, "ABC"},
+                                 NameEntryCase{"emptied", "", "   "}}) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.life.Load();
+    rig.window.show();
+    std::vector<int> exits;
+    QuitSignals quit_signals([&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
+    rig.state.Points = 900;  // above the stored 500
+    bool answered = false;
+    WhenModalOpens([&](QWidget* box) {
+      auto* line = box->findChild<QLineEdit*>();
+      ASSERT_NE(line, nullptr);
+      if (c.typed != nullptr) {
+        line->selectAll();
+        if (*c.typed == '\0')
+          QTest::keyClick(line, Qt::Key_Backspace);
+        else
+          QTest::keyClicks(line, QString::fromLatin1(c.typed));
+      }
+      answered = true;
+      std::raise(SIGTERM);
+      // Should the signal leave the box open, it is cancelled later, so the test fails instead of hanging.
+      QTimer::singleShot(2000, box, [box] { static_cast<QDialog*>(box)->reject(); });
+    });
+    rig.life.GameOver();
+    ASSERT_TRUE(answered);
+    // The game over finished with the new record in memory, and nothing was written while it ran.
+    EXPECT_EQ(rig.state.HighPoint, 900);
+    EXPECT_EQ(rig.state.HighName, c.recorded);
+    EXPECT_EQ(rig.scores.saves, 0);
+    EXPECT_TRUE(rig.window.lblStart->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exits.empty(); }, 2000));
+    EXPECT_EQ(exits, std::vector<int>{128 + SIGTERM});
+    EXPECT_EQ(rig.scores.saves, 1);
+    EXPECT_EQ(rig.scores.stored_point, 900);
+    EXPECT_EQ(rig.scores.stored_name, c.recorded);
+  }
+}
+
+TEST(SignalDuringSure, AnswersNoAndRunsTheCloseStepsOnce) {
+  Rig rig;
+  rig.life.Load();
+  rig.window.show();
+  std::vector<int> exits;
+  QuitSignals quit_signals([&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
+  WhenModalOpens([](QWidget* box) {
+    std::raise(SIGHUP);
+    QTimer::singleShot(2000, box, [box] { static_cast<QDialog*>(box)->reject(); });
+  });
+  rig.Click(rig.window.lblExit);
+  EXPECT_EQ(rig.quits, 0) << "the box was answered No";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !exits.empty(); }, 2000));
+  EXPECT_EQ(exits, std::vector<int>{128 + SIGHUP});
+  EXPECT_EQ(rig.scores.saves, 1);
+}
 
 }  // namespace
 }  // namespace kvz::test

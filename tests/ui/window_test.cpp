@@ -205,12 +205,26 @@ TEST(Window, CaptionsChangeAndTheHighScoreLabelFollowsItsText) {
 
 TEST(Window, CentresItselfOnTheScreenByItsOuterSize) {
   Rig rig;
+  if (rig.window.screen()->availableGeometry().height() < rig.window.frameGeometry().height())
+    GTEST_SKIP() << "the screen is smaller than the window";
   rig.window.show();
   rig.window_port.CenterOnScreen();
   const QRect screen = rig.window.screen()->geometry();
   const QRect outer = rig.window.frameGeometry();
   EXPECT_LE(std::abs(outer.center().x() - screen.center().x()), 1);
   EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), 1);
+}
+
+// Run by its own test entry on a 640 x 480 screen (the offscreen platform's screen configuration).
+TEST(SmallScreen, KeepsTheWindowsTopLeftCornerAndTitleBarOnTheScreen) {
+  Rig rig;
+  const QRect available = rig.window.screen()->availableGeometry();
+  if (available.height() >= rig.window.frameGeometry().height()) GTEST_SKIP() << "needs a screen smaller than the window";
+  rig.window.show();
+  rig.window_port.CenterOnScreen();
+  const QRect outer = rig.window.frameGeometry();
+  EXPECT_EQ(outer.topLeft(), available.topLeft());
+  EXPECT_EQ(rig.window.size(), QSize(MainWindow::kClientWidth, MainWindow::kClientHeight)) << "the size is kept";
 }
 
 }  // namespace

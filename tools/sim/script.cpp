@@ -2,9 +2,11 @@
 #include "script.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,35 @@ namespace {
 struct Malformed {
   std::string message;
 };
+
+// A script line holds at most this many bytes (its CR included, its LF not); a longer one is refused
+// before more of it is read.
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// A message quotes at most this many bytes of what it complains about.
+constexpr std::size_t kMaxQuotedBytes = 80;
+
+// `text` in double quotes for a message: cut after 80 bytes (marked "..."), and every byte outside
+// printable ASCII, the quote and the backslash written as an escape, so a message is one short line of
+// plain text whatever the script held.
+std::string Quote(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (const char c : text.substr(0, kMaxQuotedBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xf];
+    } else {
+      quoted += c;
+    }
+  }
+  if (text.size() > kMaxQuotedBytes) quoted += "...";
+  return quoted + '"';
+}
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -40,7 +71,7 @@ Integer ParseInteger(std::string_view word, long long lowest, long long highest)
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc() || end != word.data() + word.size() || value < lowest || value > highest) {
     throw Malformed{"expected a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
-                    ", got \"" + std::string(word) + "\""};
+                    ", got " + Quote(word)};
   }
   return static_cast<Integer>(value);
 }
@@ -55,8 +86,7 @@ double ParseRandom(std::string_view word) {
   const auto [end, error] =
       std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
   if (error != std::errc() || end != word.data() + word.size() || !(value >= 0.0 && value < 1.0)) {
-    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got \"" +
-                    std::string(word) + "\""};
+    throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got " + Quote(word)};
   }
   return value;
 }
@@ -94,16 +124,30 @@ class Interpreter {
   int line_number() const { return line_number_; }
 
  private:
+  // Reads up to the next LF without holding more than one line's limit, however long the line is.
   bool ReadLine(std::string& line) {
-    if (!std::getline(script_, line)) return false;
-    ++line_number_;
+    line.clear();
+    std::streambuf& in = *script_.rdbuf();
+    bool any = false;
+    for (;;) {
+      const auto c = in.sbumpc();
+      if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) break;
+      if (!any) ++line_number_;
+      any = true;
+      if (std::char_traits<char>::to_char_type(c) == '\n') break;
+      if (line.size() == kMaxLineBytes) {
+        throw Malformed{"the line is longer than " + std::to_string(kMaxLineBytes) + " bytes"};
+      }
+      line.push_back(std::char_traits<char>::to_char_type(c));
+    }
+    if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   }
 
   static void ExpectWords(const std::vector<std::string_view>& words, std::size_t count) {
     if (words.size() != count) {
-      throw Malformed{"\"" + std::string(words[0]) + "\" takes " + std::to_string(count - 1) + " argument(s)"};
+      throw Malformed{Quote(words[0]) + " takes " + std::to_string(count - 1) + " argument(s)"};
     }
   }
 
@@ -135,7 +179,8 @@ class Interpreter {
       for (std::size_t column = 0; column < kBoardSize; ++column) {
         const char c = line[column];
         if (c != '.' && (c < '0' || c > highest[0])) {
-          throw Malformed{std::string("unexpected character '") + c + "' in a grid line"};
+          const std::string quoted = Quote(std::string_view(&c, 1));
+          throw Malformed{"unexpected character '" + quoted.substr(1, quoted.size() - 2) + "' in a grid line"};
         }
         const auto value = static_cast<std::int16_t>(c == '.' ? 0 : c - '0');
         Block& cell = state_.Board[row][column];
@@ -171,7 +216,7 @@ class Interpreter {
     } else if (name == "Interval") {
       ports_.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
     } else {
-      throw Malformed{"unknown variable \"" + std::string(name) + "\""};
+      throw Malformed{"unknown variable " + Quote(name)};
     }
   }
 
@@ -281,7 +326,7 @@ void Interpreter::Execute(const std::string& text) {
     command.run(*this, Line{text, words});
     return;
   }
-  throw Malformed{"unknown command \"" + std::string(words[0]) + "\""};
+  throw Malformed{"unknown command " + Quote(words[0])};
 }
 
 }  // namespace

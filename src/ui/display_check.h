@@ -1,0 +1,14 @@
+// Creating the application, which connects to the display, with a plain message when there is none.
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+namespace kvz {
+
+// The application, connected to the display. When no display can be opened, Qt would abort the
+// program with a core dump and a hint to reinstall; instead one line goes to stderr,
+// "kavolenz: cannot open the display ...", and the program exits with status 1.
+std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv);
+
+}  // namespace kvz
