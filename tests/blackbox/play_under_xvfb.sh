@@ -29,7 +29,10 @@ sleep 1.0
 xdotool windowfocus --sync "$window" key Down   # drops the pair: it lands and "touch" sounds
 sleep 5.0
 kill -TERM "$game"
-wait "$game"
+# A quit signal ends the game through the close steps, with the signal's own status.
+status=0
+wait "$game" || status=$?
+[ "$status" -eq 143 ] || { echo "the game exited with $status after SIGTERM, not 143"; exit 1; }
 DRIVE
 timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$work"
 
