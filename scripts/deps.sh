@@ -13,7 +13,7 @@ kvz_packages=(
   # the high-score loader's fuzzer
   clang libclang-rt-14-dev
   # the black-box run under a virtual display
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
   # the desktop entry's and the metainfo's validators
   appstream desktop-file-utils
   # tools/gen-music/listen.sh, the songs' preview
