@@ -259,7 +259,8 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"kinds", 0, [](Interpreter& self, const Line&) { self.ReadGrid(true); }},
     {"locks", 0, [](Interpreter& self, const Line&) { self.ReadGrid(false); }},
     {"set", 2, [](Interpreter& self, const Line& line) { self.SetVariable(line.words[1], line.words[2]); }},
-    {"highname", kAnyArguments, [](Interpreter& self, const Line& line) { self.state_.HighName = QuotedText(line.text); }},
+    {"highname", kAnyArguments,
+     [](Interpreter& self, const Line& line) { self.state_.HighName = QuotedText(line.text); }},
     {"pair", 6, [](Interpreter& self, const Line& line) {
        for (std::size_t i = 0; i < 2; ++i) {
          Block& block = self.state_.CurPair[i];
@@ -276,7 +277,8 @@ const Interpreter::Command Interpreter::kCommands[] = {
        if (line.words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
        for (std::size_t i = 1; i < line.words.size(); ++i) self.ports_.AppendDraw(ParseRandom(line.words[i]));
      }},
-    {"answer", kAnyArguments, [](Interpreter& self, const Line& line) { self.ports_.SetNextAnswer(QuotedText(line.text)); }},
+    {"answer", kAnyArguments,
+     [](Interpreter& self, const Line& line) { self.ports_.SetNextAnswer(QuotedText(line.text)); }},
     {"confirm", 1, [](Interpreter& self, const Line& line) {
        if (line.words[1] != "yes" && line.words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
        self.ports_.SetNextConfirm(line.words[1] == "yes");
@@ -304,7 +306,8 @@ const Interpreter::Command Interpreter::kCommands[] = {
          if (self.ports_.Interval() != 0) self.lifecycle_.game().GameTick();
        }
      }},
-    {"key", 1, [](Interpreter& self, const Line& line) { self.lifecycle_.game().HandleKey(ParseInt16(line.words[1])); }},
+    {"key", 1,
+     [](Interpreter& self, const Line& line) { self.lifecycle_.game().HandleKey(ParseInt16(line.words[1])); }},
     {"spawn", 0, [](Interpreter& self, const Line&) { self.lifecycle_.game().SpawnPair(); }},
     {"find", 0, [](Interpreter& self, const Line&) {
        self.out_ << "count " << self.lifecycle_.game().FindMatches() << '\n';
