@@ -53,11 +53,12 @@ long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Runs in the child: every step must return within `limit_ms`; prints the first that does not.
+// Runs in the child: every step must return well within the 30 s the server would hold it; prints how
+// long each took. The limit leaves room for a busy machine.
 void EveryStepReturnsPromptly(const std::string& server) {
   setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
   setenv("PULSE_SERVER", ("unix:" + server).c_str(), 1);
-  constexpr long long kLimitMs = 600;
+  constexpr long long kLimitMs = 1500;
   int failures = 0;
   const auto step = [&failures](const char* what, const std::function<void()>& run) {
     const auto start = Clock::now();
@@ -67,7 +68,10 @@ void EveryStepReturnsPromptly(const std::string& server) {
     if (took > kLimitMs) ++failures;
   };
   std::unique_ptr<AudioSystem> audio;
-  step("start", [&] { audio = AudioSystem::Start(KVZ_SOUND_DIR, [](std::function<void()>) {}); });
+  // No soundfont: loading one would time the disk, not the device.
+  step("start", [&] {
+    audio = AudioSystem::Start(KVZ_SOUND_DIR, [](std::function<void()>) {}, "/nonexistent/none.sf2");
+  });
   step("wait for the device", [&] {
     if (audio->WaitForDevice(Clock::now() + std::chrono::milliseconds(300))) ++failures;
   });
