@@ -12,6 +12,10 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
+echo "== the Debian package: built from build/, checked by lintian, unpacked and played as root =="
+deb=$(scripts/package.sh build)
+tests/package/check_package.sh "$deb"
+
 echo "== build-asan/: the core's tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

@@ -16,6 +16,8 @@ kvz_packages=(
   xvfb xauth xdotool x11-utils
   # the desktop entry's and the metainfo's validators
   appstream desktop-file-utils
+  # the Debian package and its check, the game on Wayland
+  dpkg-dev lintian file weston qt6-wayland
   # tools/gen-music/listen.sh, the songs' preview
   fluidsynth bc
 )

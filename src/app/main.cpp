@@ -16,6 +16,7 @@
 #include "display_check.h"
 #include "game_state.h"
 #include "ini_score_file.h"
+#include "install_layout.h"
 #include "lifecycle.h"
 #include "main_window.h"
 #include "qt_ports.h"
@@ -35,10 +36,11 @@ int main(int argc, char* argv[]) {
   // window, which ends cleanly.
   kvz::CatchQuitSignals();
 
-  // Sounds, songs and the high score live beside the executable.
+  // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;
   const std::string program_dir =
       std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  const kvz::GameLayout layout = kvz::FindGameLayout(program_dir, KVZ_INSTALLED_DATA);
 
   // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, and the
   // window waits for it only until a moment after the start, so a sound server that never answers
@@ -47,7 +49,7 @@ int main(int argc, char* argv[]) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   };
   const auto audio_deadline = std::chrono::steady_clock::now() + kAudioStartWait;
-  const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(program_dir, post);
+  const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(layout.data_dir, post);
 
   const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
   // No display name: Qt would add " — KavolenZ" to every other window's title, and the boxes' titles are
@@ -72,10 +74,11 @@ int main(int argc, char* argv[]) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     return static_cast<std::uint64_t>(micros % (86'400LL * 1'000'000LL));
   });
-  kvz::IniScoreFile scores(kvz::ScoreFileLocation(program_dir));
+  const kvz::ScoreFilePlace score_place = kvz::ScoreFileLocation(program_dir, layout.installed);
+  kvz::IniScoreFile scores(score_place.path, score_place.read_fallback);
 
   const kvz::Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
-  kvz::Lifecycle lifecycle(state, ports, scores, program_dir);
+  kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir);
   kvz::WireWindow(window, timer, lifecycle);
 
   // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;

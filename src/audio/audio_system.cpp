@@ -59,7 +59,7 @@ bool OpenMixer() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(1);
+  Mix_AllocateChannels(SdlMixerSound::kChannels);
   return true;
 }
 

@@ -16,6 +16,9 @@ namespace kvz {
 
 namespace {
 
+// fluidsynth renders and advances its MIDI player in blocks of this many frames.
+constexpr int kSynthBlockFrames = 64;
+
 // The game shows and prints nothing about its music; fluidsynth would write warnings to stderr.
 void SilenceFluidSynthLog() {
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
@@ -114,7 +117,6 @@ std::int32_t FluidSynthPlayer::Position() const {
   const std::lock_guard lock(mutex_);
   if (player_ == nullptr) return 0;
   if (seek_to_ >= 0) return seek_to_;
-  if (ended_) return length_;
   const std::int32_t tick = fluid_player_get_current_tick(player_);
   return length_ > 0 ? std::min(tick, length_) : tick;
 }
@@ -132,7 +134,6 @@ void FluidSynthPlayer::Seek(std::int32_t position) {
   // A song some seconds past its last note is done for fluidsynth, and must be started again.
   if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
   seek_to_ = position;
-  ended_ = length_ > 0 && position >= length_;
 }
 
 void FluidSynthPlayer::SetEndHandler(std::function<void()> on_end) {
@@ -148,13 +149,23 @@ void FluidSynthPlayer::Render(std::int16_t* stereo, int frames) {
       std::fill_n(stereo, 2 * static_cast<std::size_t>(frames), std::int16_t{0});
       return;
     }
-    fluid_synth_write_s16(synth_, frames, stereo, 0, 2, stereo, 1, 2);
-    seek_to_ = -1;
-    if (length_ == 0) length_ = fluid_player_get_total_ticks(player_);
-    // The synth's tails ring on past the end; the song itself is over at its last tick.
-    if (!ended_ && length_ > 0 && fluid_player_get_current_tick(player_) >= length_) {
-      ended_ = true;
-      report = on_end_;
+    // The synth's own block at a time, so the song's end is seen within 1.5 ms of its last tick and
+    // bar 1 follows at once, not a whole device buffer later.
+    for (int done = 0; done < frames;) {
+      const int step = std::min(kSynthBlockFrames, frames - done);
+      std::int16_t* out = stereo + 2 * static_cast<std::size_t>(done);
+      fluid_synth_write_s16(synth_, step, out, 0, 2, out, 1, 2);
+      done += step;
+      seek_to_ = -1;
+      if (length_ == 0) length_ = fluid_player_get_total_ticks(player_);
+      if (length_ > 0 && fluid_player_get_current_tick(player_) >= length_) {
+        // The loop rewinds here on the audio thread; the end report reaches the window later and finds
+        // the song already playing from its start. The last notes' tails ring on into bar 1.
+        fluid_player_seek(player_, 0);
+        if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
+        seek_to_ = 0;
+        report = on_end_;
+      }
     }
   }
   if (report) report();
@@ -169,7 +180,6 @@ void FluidSynthPlayer::DeletePlayerLocked() {
   // The next song starts from a clean synth: no held notes, programs or controllers of this one.
   if (synth_ != nullptr) fluid_synth_system_reset(synth_);
   playing_ = false;
-  ended_ = false;
   length_ = 0;
   seek_to_ = -1;
 }

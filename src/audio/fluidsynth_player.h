@@ -16,7 +16,9 @@ namespace kvz {
 
 // Positions and lengths are MIDI ticks of the open song, its start is tick 0. Nothing runs by itself:
 // the song advances only as Render is called (by the mixer's music hook, or by a test), which makes
-// the end of a song known the moment its last tick is rendered.
+// the end of a song known the moment its last tick is rendered. There the song starts again from
+// tick 0 at once, in the same rendered block, and the end handler is called: a loop without a gap,
+// which the music control's rewind then finds already done.
 class FluidSynthPlayer final : public MidiPlayer {
  public:
   FluidSynthPlayer(std::string soundfont_path, int sample_rate);
@@ -41,7 +43,8 @@ class FluidSynthPlayer final : public MidiPlayer {
   void SetEndHandler(std::function<void()> on_end) override;
 
   // Writes `frames` frames of interleaved 16-bit stereo: the playing song, or silence. Called on the
-  // audio thread; takes the player's lock, and calls the end handler after releasing it.
+  // audio thread; takes the player's lock, and calls the end handler after releasing it, once for each
+  // time the song reached its end and started again.
   void Render(std::int16_t* stereo, int frames);
 
  private:
@@ -59,7 +62,6 @@ class FluidSynthPlayer final : public MidiPlayer {
   mutable std::mutex mutex_;
   _fluid_player_t* player_ = nullptr;
   bool playing_ = false;
-  bool ended_ = false;
   // Known once the song's first samples are rendered (the player reads the file then).
   std::int32_t length_ = 0;
   // A seek takes effect at the next rendered block; until then it is where the song stands.

@@ -18,7 +18,8 @@ class MidiPlayer {
   virtual void Pause() = 0;
   // Closes the open song; harmless when nothing is open.
   virtual void Close() = 0;
-  // Where playing stands, in the player's own unit; equal to Length() once the song has played to its end.
+  // Where playing stands, in the player's own unit; equal to Length() once the song has played to its
+  // end, unless the player has already started it again by itself.
   virtual std::int32_t Position() const = 0;
   // The length of the open song; 0 when nothing is open.
   virtual std::int32_t Length() const = 0;

@@ -1,9 +1,11 @@
-// The wave effects on one SDL2_mixer channel.
+// The wave effects on SDL2_mixer: one sounding, the one it cut fading out.
 #include "audio/sdl_mixer_sound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,8 +17,12 @@ namespace kvz {
 
 namespace {
 
-// One channel for every effect, so each request stops the one before it.
-constexpr int kEffectChannel = 0;
+// A cut sound dies away over 5 ms: short enough not to be heard as a sound of its own, long enough
+// not to click.
+constexpr int kFadeFrames = 220;
+// The channel is halted once its fade has surely been mixed: the mixer looks at this clock only once
+// per device buffer (23 ms), and halting before the fade has run would click.
+constexpr int kFadeExpireMilliseconds = 200;
 // How often the synchronous request looks whether its sound has ended.
 constexpr Uint32 kPollMilliseconds = 5;
 // Beyond the sound's own length: a stalled device must not hold the event thread for ever.
@@ -33,6 +39,20 @@ Uint32 DurationMilliseconds(const Mix_Chunk& chunk) {
   return static_cast<Uint32>(frames * 1000U / static_cast<Uint64>(frequency));
 }
 
+// Runs on the audio thread inside the mixer: a half-cosine from full to nothing, then silence. The
+// mixer is opened as 16-bit stereo.
+void FadeOut(int, void* stream, int bytes, void* fade_state) {
+  auto& frames_done = *static_cast<std::atomic<int>*>(fade_state);
+  auto* samples = static_cast<Sint16*>(stream);
+  const int frames = bytes / static_cast<int>(2 * sizeof(Sint16));
+  for (int i = 0; i < frames; ++i) {
+    const int done = frames_done.fetch_add(1);
+    const double gain = done >= kFadeFrames ? 0.0 : 0.5 + 0.5 * std::cos(std::numbers::pi * done / kFadeFrames);
+    samples[2 * i] = static_cast<Sint16>(std::lround(samples[2 * i] * gain));
+    samples[2 * i + 1] = static_cast<Sint16>(std::lround(samples[2 * i + 1] * gain));
+  }
+}
+
 }  // namespace
 
 SdlMixerSound::SdlMixerSound(std::string program_dir) : program_dir_(std::move(program_dir)) {}
@@ -41,7 +61,8 @@ SdlMixerSound::~SdlMixerSound() { Shutdown(); }
 
 void SdlMixerSound::Suspend() {
   if (!open_) return;
-  Mix_HaltChannel(kEffectChannel);
+  Mix_HaltChannel(-1);
+  current_ = -1;
   open_ = false;
 }
 
@@ -64,22 +85,42 @@ void SdlMixerSound::PlayWaveSync(const std::string& path) {
   Mix_Chunk* chunk = Start(path);
   if (chunk == nullptr) return;
   const Uint64 deadline = SDL_GetTicks64() + DurationMilliseconds(*chunk) + kSyncGraceMilliseconds;
-  while (open_ && Mix_Playing(kEffectChannel) != 0 && SDL_GetTicks64() < deadline) {
+  while (Playing() && Mix_GetChunk(current_) == chunk && SDL_GetTicks64() < deadline) {
     SDL_Delay(kPollMilliseconds);
   }
 }
 
-bool SdlMixerSound::Playing() const { return open_ && Mix_Playing(kEffectChannel) != 0; }
+bool SdlMixerSound::Playing() const { return open_ && current_ >= 0 && Mix_Playing(current_) != 0; }
+
+void SdlMixerSound::FadeOutCurrent() {
+  if (!Playing()) return;
+  fades_[current_].frames = 0;
+  Mix_RegisterEffect(current_, FadeOut, nullptr, &fades_[current_].frames);
+  Mix_ExpireChannel(current_, kFadeExpireMilliseconds);
+  current_ = -1;
+}
 
 Mix_Chunk* SdlMixerSound::Start(const std::string& path) {
   if (!open_) return nullptr;
   // Every request stops the sound still playing, even one that finds nothing to play.
-  Mix_HaltChannel(kEffectChannel);
+  FadeOutCurrent();
   const std::string file = WaveFileFor(path);
   if (file.empty()) return nullptr;
   Mix_Chunk* chunk = Load(file);
   if (chunk == nullptr) return nullptr;
-  if (Mix_PlayChannel(kEffectChannel, chunk, 0) < 0) return nullptr;
+  // A free channel, or else the one furthest through its fade, which is silent by now unless requests
+  // come faster than the mixer mixes. Halting it also drops the fade registered on it.
+  int channel = 0;
+  for (int c = 0; c < kChannels; ++c) {
+    if (Mix_Playing(c) == 0) {
+      channel = c;
+      break;
+    }
+    if (fades_[c].frames > fades_[channel].frames) channel = c;
+  }
+  Mix_HaltChannel(channel);
+  if (Mix_PlayChannel(channel, chunk, 0) < 0) return nullptr;
+  current_ = channel;
   return chunk;
 }
 

@@ -1,6 +1,8 @@
-// The wave effects on one SDL2_mixer channel: each request cuts the sound still playing.
+// The wave effects on SDL2_mixer: each request cuts the sound still playing, which fades out over a few
+// milliseconds on a second channel instead of stopping on a click.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +15,11 @@ namespace kvz {
 
 class SdlMixerSound final : public Sound {
  public:
+  // The mixer channels the effects need: the one sounding and those fading out. A chain step asks for
+  // touch, del and fall in the same instant, before the mixer has run a fade: three channels let
+  // both cut sounds fade.
+  static constexpr int kChannels = 3;
+
   // Plays through the mixer opened by AudioSystem; effects are looked up in `program_dir`.
   explicit SdlMixerSound(std::string program_dir);
   ~SdlMixerSound() override;
@@ -23,7 +30,7 @@ class SdlMixerSound final : public Sound {
   void PlayWaveSync(const std::string& path) override;
   // Starts the wave file at `path`, cutting the sound still playing, and returns at once.
   void PlayWaveAsync(const std::string& path);
-  // Whether the effect channel is sounding now.
+  // Whether an effect is sounding now (one that is being faded out after a cut does not count).
   bool Playing() const;
   // Halts the channel before the mixer closes (a Mix_* call on a closed mixer crashes); requests do
   // nothing until Resume. Decoded waves are kept for the next time the mixer opens.
@@ -37,8 +44,18 @@ class SdlMixerSound final : public Sound {
   // Cuts what plays and starts the wave of `path`; returns it, or null when there is nothing to play.
   Mix_Chunk* Start(const std::string& path);
   Mix_Chunk* Load(const std::string& file);
+  // Lets the sound still playing die away over a few milliseconds instead of stopping dead.
+  void FadeOutCurrent();
+
+  // How far a fade has come, in frames; written on the audio thread while the fade runs.
+  struct Fade {
+    std::atomic<int> frames{0};
+  };
 
   std::string program_dir_;
+  // The channel of the sound that counts as playing, or -1.
+  int current_ = -1;
+  Fade fades_[kChannels];
   // Requests do nothing until the mixer has opened and Resume says so.
   bool open_ = false;
   bool shut_ = false;

@@ -1,6 +1,7 @@
 // The high score kept in "KvZ.INI": a streaming reader that survives any file, and an atomic writer.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,19 +61,30 @@ class HighScoreParser {
 // The file at `path`. A failing step is skipped without a word, as the game shows no errors.
 class IniScoreFile final : public ScoreFile {
  public:
-  explicit IniScoreFile(std::string path);
+  // `read_fallback`, when given, is read instead while `path` does not exist yet. An empty `path` is no
+  // file at all: nothing is read or written.
+  explicit IniScoreFile(std::string path, std::string read_fallback = {});
   // False when the file is missing, is no regular file or cannot be opened; a read error later ends the
-  // reading with what was read so far.
+  // reading with what was read so far. First removes temporary files that a killed save left behind.
   bool Load(std::int32_t& high_point, std::string& high_name) override;
   // Writes a temporary file beside the old one, syncs it and renames it over; on any failure the old file
-  // stays whole and the temporary one is removed.
+  // stays whole and the temporary one is removed. Saves no more than a plain write could: an existing file
+  // this process may not write stays as it is, and a replaced file keeps its mode and owner. Under the lock
+  // beside the file, a file that holds a higher score than `high_point` (another copy's record) is kept.
   void Save(std::int32_t high_point, const std::string& high_name) override;
 
   const std::string& path() const { return path_; }
+  // How long a save waits for the lock before it saves without it.
+  void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }
 
  private:
   std::string path_;
+  std::string read_fallback_;
+  std::chrono::milliseconds lock_wait_{1000};
 };
+
+// Temporary files of a save ("KvZ.INI.XXXXXX" beside the file) older than this are a killed save's.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
 // The four lines the file holds, CR LF each.
 std::string HighScoreFileText(std::int32_t high_point, const std::string& high_name);
@@ -80,10 +92,17 @@ std::string HighScoreFileText(std::int32_t high_point, const std::string& high_n
 // True when this process may create files in `directory`.
 bool DirectoryWritable(const std::string& directory);
 
-// Where "KvZ.INI" lives: beside the program when that directory is writable, else under
-// $XDG_DATA_HOME/kavolenz (default ~/.local/share/kavolenz), created when missing, so a game installed
-// read-only still keeps its high score.
-std::string ScoreFileLocation(const std::string& program_dir,
-                              const std::function<bool(const std::string&)>& writable = DirectoryWritable);
+// Where the high score is read and written.
+struct ScoreFilePlace {
+  std::string path;            // empty: nowhere, the game keeps its record in memory only
+  std::string read_fallback;   // read while `path` does not exist yet
+};
+
+// Where "KvZ.INI" lives. An installed copy keeps it under $XDG_DATA_HOME/kavolenz (default
+// ~/.local/share/kavolenz), created when missing, whoever runs it, and never under its install folder. A
+// portable copy keeps it beside the program when that directory is writable, else under the same user
+// folder, reading the file beside the program until one exists there.
+ScoreFilePlace ScoreFileLocation(const std::string& program_dir, bool installed,
+                                 const std::function<bool(const std::string&)>& writable = DirectoryWritable);
 
 }  // namespace kvz

@@ -173,6 +173,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::CentreOnScreen() {
+  // A Wayland client cannot place its window: there the compositor does it.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
   const QScreen* on = screen();
   if (on == nullptr) return;
   centre_when_framed_ = !isVisible();

@@ -48,7 +48,7 @@ class FluidSynthPlayerTest : public ::testing::Test {
   int ends_ = 0;
 };
 
-TEST_F(FluidSynthPlayerTest, ASongPlaysAudiblyToItsEndAndSaysSoOnce) {
+TEST_F(FluidSynthPlayerTest, ASongPlaysAudiblyToItsEndSaysSoOnceAndGoesOnFromItsStart) {
   ASSERT_TRUE(player_.Open(KVZ_TEST_SONG));
   player_.Play();
   const Rendered first = RenderUntilEnds(1);
@@ -58,29 +58,27 @@ TEST_F(FluidSynthPlayerTest, ASongPlaysAudiblyToItsEndAndSaysSoOnce) {
   // One piano voice at the synth's default gain: quiet, but far above the silence of nothing playing.
   EXPECT_GT(first.rms, 0.003) << "the song is heard";
   EXPECT_GT(player_.Length(), 0);
-  EXPECT_EQ(player_.Position(), player_.Length());
-  // Rendering on past the end reports nothing more.
-  const int before = ends_;
-  std::vector<std::int16_t> buffer(2 * kBlock);
-  for (int i = 0; i < 50; ++i) player_.Render(buffer.data(), kBlock);
-  EXPECT_EQ(ends_, before);
-  EXPECT_EQ(player_.Position(), player_.Length());
+  // Already back at the start, playing on: the next end comes one whole song later, reported once.
+  EXPECT_LT(player_.Position(), player_.Length() / 10);
+  const Rendered second = RenderUntilEnds(2);
+  ASSERT_EQ(ends_, 2);
+  EXPECT_NEAR(second.blocks, first.blocks, 1);
+  EXPECT_GT(second.rms, 0.003);
 }
 
-TEST_F(FluidSynthPlayerTest, RewoundAfterTheEndItPlaysTheWholeSongAgain) {
+TEST_F(FluidSynthPlayerTest, ASeekToTheStartPlaysTheWholeSongAgain) {
   ASSERT_TRUE(player_.Open(KVZ_TEST_SONG));
   player_.Play();
   const Rendered first = RenderUntilEnds(1);
-  // Even seconds after the last note, when fluidsynth itself has finished with the song.
   std::vector<std::int16_t> buffer(2 * kBlock);
-  for (int i = 0; i < 5 * AudioSystem::kSampleRate / kBlock; ++i) player_.Render(buffer.data(), kBlock);
+  for (int i = 0; i < AudioSystem::kSampleRate / kBlock; ++i) player_.Render(buffer.data(), kBlock);
   player_.Seek(player_.Start());
   EXPECT_EQ(player_.Position(), player_.Start());
   player_.Play();
-  const Rendered second = RenderUntilEnds(2);
+  const Rendered again = RenderUntilEnds(2);
   ASSERT_EQ(ends_, 2);
-  EXPECT_NEAR(second.blocks, first.blocks, 2);
-  EXPECT_GT(second.rms, 0.003);
+  EXPECT_NEAR(again.blocks, first.blocks, 2);
+  EXPECT_GT(again.rms, 0.003);
 }
 
 TEST_F(FluidSynthPlayerTest, APausedSongIsSilentAndHoldsItsPosition) {

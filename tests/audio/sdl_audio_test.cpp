@@ -115,14 +115,27 @@ class EffectsOnDummy : public ::testing::Test {
   std::unique_ptr<AudioSystem> audio_;
 };
 
+// The lengths of the waves on the channels that are playing.
+std::vector<double> PlayingSeconds() {
+  std::vector<double> seconds;
+  for (int channel = 0; channel < SdlMixerSound::kChannels; ++channel) {
+    if (Mix_Playing(channel) != 0) seconds.push_back(ChunkSeconds(Mix_GetChunk(channel)));
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds;
+}
+
 TEST_F(EffectsOnDummy, EachRequestCutsTheSoundStillPlaying) {
   sound().PlayEffect("out");
   ASSERT_TRUE(sound().Playing());
-  EXPECT_NEAR(ChunkSeconds(Mix_GetChunk(0)), 1.1, 0.05) << "bomb.wav plays";
+  ASSERT_EQ(PlayingSeconds().size(), 1U);
+  EXPECT_NEAR(PlayingSeconds()[0], 1.1, 0.05) << "bomb.wav plays";
   sound().PlayEffect("safe");
   ASSERT_TRUE(sound().Playing());
-  EXPECT_NEAR(ChunkSeconds(Mix_GetChunk(0)), 0.3, 0.05) << "safe.wav took the one channel over";
-  EXPECT_EQ(Mix_Playing(-1), 1) << "never two effects at once";
+  // The bomb fades out for a few milliseconds beside the safe; its channel is let go a moment later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(PlayingSeconds().size(), 1U) << "never two effects at once for longer than the fade";
+  EXPECT_NEAR(PlayingSeconds()[0], 0.43, 0.05) << "safe.wav took over";
 }
 
 TEST_F(EffectsOnDummy, ARequestWithNothingToPlayStillStopsTheSoundPlaying) {
@@ -246,6 +259,75 @@ class MusicOnDisk : public ::testing::Test {
   std::unique_ptr<AudioSystem> audio_;
 };
 
+// The left channel of a capture of 16-bit stereo.
+std::vector<double> LeftChannel(const std::filesystem::path& capture) {
+  std::ifstream in(capture, std::ios::binary);
+  std::vector<double> left;
+  std::int16_t frame[2];
+  while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+  return left;
+}
+
+// The largest jump between neighbouring samples of x[from, to): where a click would show.
+double LargestStep(const std::vector<double>& x, std::size_t from, std::size_t to) {
+  double largest = 0;
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, x.size()); ++i)
+    largest = std::max(largest, std::abs(x[i] - x[i - 1]));
+  return largest;
+}
+
+// The largest second difference of x[from, to): a click is a kink even where the signal is loud.
+double LargestKink(const std::vector<double>& x, std::size_t from, std::size_t to) {
+  double largest = 0;
+  for (std::size_t i = std::max<std::size_t>(from, 1); i + 1 < std::min(to, x.size()); ++i)
+    largest = std::max(largest, std::abs(x[i + 1] - 2 * x[i] + x[i - 1]));
+  return largest;
+}
+
+// Where in x, between `from` and `to`, the stretch x[start, start + n) recurs most alike.
+std::size_t BestMatch(const std::vector<double>& x, std::size_t start, std::size_t n, std::size_t from,
+                      std::size_t to) {
+  std::size_t best = from;
+  double best_score = -2;
+  for (std::size_t at = from; at < to && at + n <= x.size(); ++at) {
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      xy += x[start + i] * x[at + i], xx += x[start + i] * x[start + i], yy += x[at + i] * x[at + i];
+    }
+    const double score = xy / std::sqrt(xx * yy + 1e-9);
+    if (score > best_score) best_score = score, best = at;
+  }
+  return best;
+}
+
+TEST_F(MusicOnDisk, TheLoopGoesFromTheLastBarToTheFirstWithoutAGapOrAClick) {
+  audio_->Warm();
+  audio_->music().StartMusic(KVZ_TEST_SONG);
+  // The opening's report and three ends: two seams with a whole pass on either side.
+  ASSERT_TRUE(RunUntilReports(4)) << "reports posted: " << events_.posted();
+  audio_->Close();
+  const std::vector<double> x = LeftChannel(capture_);
+  // The test song is three bars of 4/4 at 240 a minute: 3 s to the frame.
+  const std::size_t song = 3 * AudioSystem::kSampleRate;
+  const auto first = static_cast<std::size_t>(
+      std::find_if(x.begin(), x.end(), [](double v) { return std::abs(v) > 300; }) - x.begin());
+  ASSERT_LT(first + 2 * song + AudioSystem::kSampleRate / 10, x.size()) << "two passes and a bit captured";
+  const std::size_t ms = AudioSystem::kSampleRate / 1000;
+  for (int pass = 1; pass <= 2; ++pass) {
+    // Bar 1 of this pass: where the song's opening tenth of a second comes again, near its due time.
+    const std::size_t due = first + std::size_t(pass) * song;
+    const std::size_t found = BestMatch(x, first, 100 * ms, due - 50 * ms, due + 50 * ms);
+    const double late_ms = (double(found) - double(due)) / double(ms);
+    EXPECT_LT(std::abs(late_ms), 5.0) << "bar 1 of pass " << pass + 1 << " comes " << late_ms << " ms late";
+    RecordProperty("seam" + std::to_string(pass) + "_ms_late", std::to_string(late_ms));
+    // No step or kink at the seam beyond what the song itself has.
+    const double song_step = LargestStep(x, first + 10 * ms, due - 10 * ms);
+    const double song_kink = LargestKink(x, first + 10 * ms, due - 10 * ms);
+    EXPECT_LE(LargestStep(x, due - 10 * ms, due + 10 * ms), song_step) << "a click at seam " << pass;
+    EXPECT_LE(LargestKink(x, due - 10 * ms, due + 10 * ms), song_kink) << "a click at seam " << pass;
+  }
+}
+
 TEST_F(MusicOnDisk, ASongOpensIsHeardReachesItsEndAndIsPlayedAgainFromItsStart) {
   audio_->Warm();
   audio_->music().StartMusic(KVZ_TEST_SONG);
@@ -260,6 +342,45 @@ TEST_F(MusicOnDisk, ASongOpensIsHeardReachesItsEndAndIsPlayedAgainFromItsStart) 
   EXPECT_EQ(audio_->sequencer().Tag(), "");
   audio_->Close();
   EXPECT_GT(LoudestSecondRms(), 0.003) << "the song was heard";
+}
+
+// A request cutting an effect 20 to 50 ms into it, captured at the disk driver's own pace (about real
+// time), so the cut lands inside the sound.
+TEST(EffectsOnDisk, ACutSoundFadesOutInsteadOfClicking) {
+  const std::filesystem::path capture =
+      std::filesystem::temp_directory_path() / ("kvz-audio-" + std::to_string(::getpid()) + "-cut.raw");
+  UseDriver("disk");
+  unsetenv("SDL_DISKAUDIODELAY");
+  setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+  EventQueue events;
+  auto audio = AudioSystem::Open(KVZ_SOUND_DIR, events.poster());
+  ASSERT_NE(audio, nullptr);
+  for (const int into_ms : {20, 27, 34, 41, 48}) {
+    audio->sound().PlayEffect("gameover");
+    std::this_thread::sleep_for(std::chrono::milliseconds(into_ms));
+    audio->sound().PlayEffect("del");
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  }
+  audio->Close();
+  const std::vector<double> x = LeftChannel(capture);
+  std::filesystem::remove(capture);
+
+  // The effects' own largest steps: during a fade both sound at once, so their sum bounds the mix.
+  double own = 0;
+  for (const char* file : {"gameover.wav", "delete.wav"}) {
+    std::ifstream in(std::string(KVZ_SOUND_DIR) + "/" + file, std::ios::binary);
+    in.seekg(44);
+    std::vector<double> wave;
+    std::int16_t sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) wave.push_back(sample);
+    own += LargestStep(wave, 0, wave.size());
+  }
+  ASSERT_GT(own, 0);
+  double loudest = 0;
+  for (const double v : x) loudest = std::max(loudest, std::abs(v));
+  ASSERT_GT(loudest, 3000) << "the effects were heard";
+  EXPECT_LE(LargestStep(x, 0, x.size()), own) << "a cut clicked";
+  RecordProperty("largest_step", std::to_string(LargestStep(x, 0, x.size())) + " of " + std::to_string(own));
 }
 
 TEST_F(MusicOnDisk, AMissingSongLeavesTheGameWithoutMusicAndWithoutLoopingReports) {

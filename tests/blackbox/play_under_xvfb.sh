@@ -15,26 +15,9 @@ cat > "$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 cd "$1"
 export XDG_RUNTIME_DIR="$1/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-# A real X window, whatever the test run set for the other window tests.
-unset QT_QPA_PLATFORM
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/heard.raw" ./kavolenz 2>"$1/stderr.txt" &
-game=$!
-trap 'kill -KILL "$game" 2>/dev/null || true' EXIT
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^KavolenZ$' | head -n 1)
-[ -n "$window" ] || { echo "the window never appeared"; exit 1; }
-sleep 2.5   # the title fanfare
-# S T A R T: the label's middle, in the side panel right of the 512-pixel play field.
-xdotool mousemove --window "$window" 589 85 click 1
-sleep 1.0
-xdotool windowfocus --sync "$window" key Down   # drops the pair: it lands and "touch" sounds
-sleep 5.0
-kill -TERM "$game"
-# A quit signal ends the game through the close steps, with the signal's own status.
-status=0
-wait "$game" || status=$?
-[ "$status" -eq 143 ] || { echo "the game exited with $status after SIGTERM, not 143"; exit 1; }
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/heard.raw" "$2/drive_game.sh" ./kavolenz 5.0 "$1/stderr.txt"
 DRIVE
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$work"
+timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$work" "$(cd "$(dirname "$0")" && pwd)"
 
 # SDL announces the disk driver itself; anything else on stderr is the game's and should not be there.
 echo "stderr bytes: $(grep -v -e 'disk i/o audio driver' -e 'Writing to file' "$work/stderr.txt" | wc -c)"

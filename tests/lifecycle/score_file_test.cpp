@@ -1,8 +1,12 @@
 // The high-score file: what any file content loads as, the bytes a save writes, and the failures it survives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -185,10 +189,15 @@ TEST(HighScoreFile, SaveWritesTheFourLinesExactly) {
   EXPECT_EQ(dir.Read("KvZ.INI"), kDefaultFile);
   EXPECT_EQ(dir.Read("KvZ.INI").size(), 36U);
 
-  file.Save(-5, "A  ");
-  EXPECT_EQ(dir.Read("KvZ.INI"), "[KvZ.INI]\r\n\r\nScore=-5\r\nName=A  \r\n");
-  // Only the file itself is left: the temporary one was renamed over it.
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"KvZ.INI"});
+  // Only the file and the save's lock file are left: the temporary one was renamed over the file.
+  auto names = dir.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KvZ.INI", "KvZ.INI.lock"}));
+
+  // (A lower score would not replace the record above: the file of a fresh folder takes it.)
+  TempDir other;
+  IniScoreFile(other.File("KvZ.INI")).Save(-5, "A  ");
+  EXPECT_EQ(other.Read("KvZ.INI"), "[KvZ.INI]\r\n\r\nScore=-5\r\nName=A  \r\n");
 }
 
 TEST(HighScoreFile, SavedValuesLoadBackWithTheLeadingSpaceMovedToTheEnd) {
@@ -214,7 +223,7 @@ void SaveWithFileSizeLimit(const std::string& path, rlim_t bytes) {
   rlimit limit{};
   limit.rlim_cur = limit.rlim_max = bytes;
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  IniScoreFile(path).Save(99, "New");
+  IniScoreFile(path).Save(99999, "New");
   std::_Exit(0);
 }
 
@@ -224,7 +233,8 @@ TEST(HighScoreFile, FailedWriteLeavesTheOldFileWhole) {
   dir.Write("KvZ.INI", kDefaultFile);
   EXPECT_EXIT(SaveWithFileSizeLimit(dir.File("KvZ.INI"), 10), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(dir.Read("KvZ.INI"), kDefaultFile);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"KvZ.INI"});
+  std::filesystem::remove(dir.File("KvZ.INI.lock"));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"KvZ.INI"}) << "a temporary file was left";
 }
 
 TEST(HighScoreFile, SaveOverADirectoryOrIntoAMissingDirectoryChangesNothing) {
@@ -232,7 +242,8 @@ TEST(HighScoreFile, SaveOverADirectoryOrIntoAMissingDirectoryChangesNothing) {
   std::filesystem::create_directory(dir.File("KvZ.INI"));
   IniScoreFile(dir.File("KvZ.INI")).Save(1, "abc");
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("KvZ.INI")));
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"KvZ.INI"});
+  std::filesystem::remove(dir.File("KvZ.INI.lock"));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"KvZ.INI"}) << "a temporary file was left";
 
   IniScoreFile(dir.File("missing/KvZ.INI")).Save(1, "abc");
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
@@ -242,15 +253,133 @@ TEST(HighScoreFile, SaveOverADirectoryOrIntoAMissingDirectoryChangesNothing) {
 TEST(HighScoreFile, SaveIntoAnUnwritableDirectoryIsSkippedSilently) {
   TempDir dir;
   dir.Write("KvZ.INI", kDefaultFile);
+  // The file itself may be written, so the save gets as far as the directory.
+  ::chmod(dir.File("KvZ.INI").c_str(), 0666);
   EXPECT_EXIT(
       {
         if (!testing::ActAsOrdinaryUser()) std::_Exit(2);
-        IniScoreFile(dir.File("KvZ.INI")).Save(1, "abc");
+        IniScoreFile(dir.File("KvZ.INI")).Save(99999, "abc");
         std::_Exit(DirectoryWritable(dir.path()) ? 3 : 0);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(dir.Read("KvZ.INI"), kDefaultFile);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"KvZ.INI"});
+}
+
+// Makes `path` belong to "nobody" when the test runs as root, so the child that drops to that user owns it.
+void GiveToOrdinaryUser(const std::string& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+  }
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// What a plain "open for writing" would do decides: a file the player may not write stays as it was, one
+// the player may write is replaced and keeps its mode. Run as "nobody" in a folder anyone may write.
+TEST(HighScoreFile, SaveKeepsThePermissionsOfAPlainWrite) {
+  struct Case {
+    mode_t mode;
+    bool owned;   // by the user who saves
+    bool saved;
+  };
+  for (const Case& c : {Case{0644, true, true}, Case{0600, true, true}, Case{0664, true, true},
+                        Case{0444, true, false}, Case{0000, true, false}, Case{0644, false, false},
+                        Case{0600, false, false}}) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    dir.Write("KvZ.INI", kDefaultFile);
+    if (c.owned) GiveToOrdinaryUser(dir.File("KvZ.INI"));
+    ::chmod(dir.File("KvZ.INI").c_str(), c.mode);
+    EXPECT_EXIT(
+        {
+          if (!testing::ActAsOrdinaryUser()) std::_Exit(2);
+          IniScoreFile(dir.File("KvZ.INI")).Save(99999, "New");
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string expected = c.saved ? HighScoreFileText(99999, "New") : kDefaultFile;
+    EXPECT_EQ(ModeOf(dir.File("KvZ.INI")), c.mode) << "mode " << std::oct << c.mode;
+    EXPECT_EQ(dir.Read("KvZ.INI"), expected) << "mode " << std::oct << c.mode << (c.owned ? " owned" : " foreign");
+    // An unwritable file is left before the lock is taken: nothing at all is added beside it.
+    if (!c.saved) {
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{"KvZ.INI"});
+    }
+  }
+}
+
+// Root may write any file; the replaced file still keeps its mode and its owner, as a rewrite would.
+TEST(HighScoreFile, SaveAsRootKeepsTheOwnerAndModeOfTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  dir.Write("KvZ.INI", kDefaultFile);
+  GiveToOrdinaryUser(dir.File("KvZ.INI"));
+  ::chmod(dir.File("KvZ.INI").c_str(), 0444);
+  IniScoreFile(dir.File("KvZ.INI")).Save(70000, "Roo");
+  EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(70000, "Roo"));
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("KvZ.INI").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444U);
+  EXPECT_EQ(info.st_uid, 65534U);
+  EXPECT_EQ(info.st_gid, 65534U);
+}
+
+// A shared folder must not be able to send the save elsewhere: the link itself is replaced by the file.
+TEST(HighScoreFile, SaveReplacesALinkInsteadOfWritingThroughIt) {
+  TempDir dir, elsewhere;
+  elsewhere.Write("target", "precious");
+  std::filesystem::create_symlink(elsewhere.File("target"), dir.File("KvZ.INI"));
+  IniScoreFile(dir.File("KvZ.INI")).Save(99, "New");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("KvZ.INI")));
+  EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(99, "New"));
+  EXPECT_EQ(elsewhere.Read("target"), "precious");
+
+  // A dangling link is replaced the same way and creates nothing where it pointed.
+  std::filesystem::remove(dir.File("KvZ.INI"));
+  std::filesystem::create_symlink(elsewhere.File("missing"), dir.File("KvZ.INI"));
+  IniScoreFile(dir.File("KvZ.INI")).Save(98, "Two");
+  EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(98, "Two"));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.File("missing")));
+}
+
+// Sets the modification time of `path` (not of what a link points to) to `age` ago.
+void MakeOld(const std::string& path, std::chrono::seconds age) {
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - age.count();
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A save killed before its rename leaves "KvZ.INI.XXXXXX"; the next load removes those older than a minute,
+// and only those.
+TEST(HighScoreFile, LoadRemovesOnlyStaleTemporaryFilesOfASave) {
+  TempDir dir, elsewhere;
+  dir.Write("KvZ.INI", kDefaultFile);
+  for (const char* name : {"KvZ.INI.a1B2c3", "KvZ.INI.Zz9999", "KvZ.INI.fresh1", "KvZ.INI.lock", "KvZ.INI.toolong",
+                           "KvZ.INI.ab-cde", "other.INI.abcdef", "KvZ.INIXabcdef"}) {
+    dir.Write(name, "x");
+  }
+  std::filesystem::create_directory(dir.File("KvZ.INI.dir123"));
+  elsewhere.Write("target", "x");
+  std::filesystem::create_symlink(elsewhere.File("target"), dir.File("KvZ.INI.link12"));
+  for (const auto& name : dir.Names()) {
+    if (name != "KvZ.INI.fresh1") MakeOld(dir.File(name), std::chrono::seconds(120));
+  }
+
+  std::int32_t point = 0;
+  std::string name;
+  ASSERT_TRUE(IniScoreFile(dir.File("KvZ.INI")).Load(point, name));
+  EXPECT_EQ(point, 65535);
+  auto names = dir.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KvZ.INI", "KvZ.INI.ab-cde", "KvZ.INI.dir123", "KvZ.INI.fresh1",
+                                             "KvZ.INI.link12", "KvZ.INI.lock", "KvZ.INI.toolong", "KvZ.INIXabcdef",
+                                             "other.INI.abcdef"}));
+  EXPECT_EQ(elsewhere.Read("target"), "x");
 }
 
 class ScoreFileLocationTest : public ::testing::Test {
@@ -273,12 +402,13 @@ class ScoreFileLocationTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(ScoreFileLocationTest, IsBesideTheProgramWhenThatDirectoryIsWritable) {
+TEST_F(ScoreFileLocationTest, IsBesideAPortableProgramWhenThatDirectoryIsWritable) {
   TempDir program;
-  EXPECT_EQ(ScoreFileLocation(program.path(), [](const std::string&) { return true; }),
-            program.path() + "/KvZ.INI");
+  const ScoreFilePlace place = ScoreFileLocation(program.path(), false, [](const std::string&) { return true; });
+  EXPECT_EQ(place.path, program.path() + "/KvZ.INI");
+  EXPECT_EQ(place.read_fallback, "");
   // The real check, for a directory we made ourselves.
-  EXPECT_EQ(ScoreFileLocation(program.path()), program.path() + "/KvZ.INI");
+  EXPECT_EQ(ScoreFileLocation(program.path(), false).path, program.path() + "/KvZ.INI");
 }
 
 // The "writable?" check is injected, since root may write anywhere.
@@ -287,17 +417,62 @@ TEST_F(ScoreFileLocationTest, FallsBackToTheUserDataDirectoryAndCreatesIt) {
   const auto read_only = [](const std::string&) { return false; };
 
   ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-  EXPECT_EQ(ScoreFileLocation(program.path(), read_only), data.path() + "/kavolenz/KvZ.INI");
+  EXPECT_EQ(ScoreFileLocation(program.path(), false, read_only).path, data.path() + "/kavolenz/KvZ.INI");
   EXPECT_TRUE(std::filesystem::is_directory(data.path() + "/kavolenz"));
 
   ::unsetenv("XDG_DATA_HOME");
   ::setenv("HOME", home.path().c_str(), 1);
-  const std::string location = ScoreFileLocation(program.path(), read_only);
+  const std::string location = ScoreFileLocation(program.path(), false, read_only).path;
   EXPECT_EQ(location, home.path() + "/.local/share/kavolenz/KvZ.INI");
 
   // Same name, same bytes as beside the program.
   IniScoreFile(location).Save(65535, "KvZ");
   EXPECT_EQ(home.Read(".local/share/kavolenz/KvZ.INI"), kDefaultFile);
+}
+
+// An installed copy run as root could write its install folder; it must still keep the record at home.
+TEST_F(ScoreFileLocationTest, IsAlwaysInTheUserDataDirectoryForAnInstalledCopy) {
+  TempDir program, data;
+  program.Write("KvZ.INI", kDefaultFile);
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  const ScoreFilePlace place = ScoreFileLocation(program.path(), true, [](const std::string&) { return true; });
+  EXPECT_EQ(place.path, data.path() + "/kavolenz/KvZ.INI");
+  EXPECT_EQ(place.read_fallback, "") << "an installed copy never reads its install folder";
+
+  // With no home at all it keeps the record in memory: nothing read, nothing written anywhere.
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  const ScoreFilePlace nowhere = ScoreFileLocation(program.path(), true);
+  EXPECT_EQ(nowhere.path, "");
+  IniScoreFile file(nowhere.path, nowhere.read_fallback);
+  std::int32_t point = 3;
+  std::string name = "abc";
+  EXPECT_FALSE(file.Load(point, name));
+  file.Save(99, "New");
+  EXPECT_EQ(program.Names(), std::vector<std::string>{"KvZ.INI"});
+  EXPECT_EQ(program.Read("KvZ.INI"), kDefaultFile);
+}
+
+// A portable copy in a read-only folder shows the record beside it until the user folder has its own.
+TEST_F(ScoreFileLocationTest, ReadOnlyProgramFolderIsReadUntilTheUserFileExists) {
+  TempDir program, data;
+  program.Write("KvZ.INI", "Score=1234\r\nName=Bob\r\n");
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  const ScoreFilePlace place = ScoreFileLocation(program.path(), false, [](const std::string&) { return false; });
+  EXPECT_EQ(place.read_fallback, program.path() + "/KvZ.INI");
+  IniScoreFile file(place.path, place.read_fallback);
+
+  std::int32_t point = 0;
+  std::string name = "   ";
+  ASSERT_TRUE(file.Load(point, name));
+  EXPECT_EQ(point, 1234);
+  EXPECT_EQ(name, "Bob");
+
+  file.Save(5000, "Ann");
+  EXPECT_EQ(data.Read("kavolenz/KvZ.INI"), HighScoreFileText(5000, "Ann"));
+  EXPECT_EQ(program.Read("KvZ.INI"), "Score=1234\r\nName=Bob\r\n");
+  ASSERT_TRUE(file.Load(point, name));
+  EXPECT_EQ(point, 5000) << "once the user file exists it is the one read";
 }
 
 TEST(HighName, IsCutOrPaddedToThreeCharacters) {

@@ -82,6 +82,26 @@ TEST_P(Song, ReleasesEveryNote) {
                   << " is never released";
 }
 
+// A swing feel holds only when the whole band agrees: every note of the horns, the piano and the
+// bass starts on a beat or on the swung off-beat two thirds through it, never on the straight half.
+TEST(BigBand, EveryPartSwingsItsOffBeatsTogether) {
+  const kvz::smf::MidiFile file = kvz::smf::ReadFile(std::string(KVZ_SONG_DIR) + "/BigBand.mid");
+  const auto beat = static_cast<std::uint32_t>(file.division);
+  // abc2midi shifts a note-on by a tick or two.
+  const std::uint32_t slack = beat / 48;
+  int swung = 0;
+  for (const kvz::smf::Event& e : file.events) {
+    if (e.kind != kvz::smf::EventKind::NoteOn || e.data2 == 0 || e.channel == 9) continue;
+    const std::uint32_t in_beat = e.tick % beat;
+    const auto near = [&](std::uint32_t at) { return in_beat + slack >= at && in_beat <= at + slack; };
+    if (near(beat * 2 / 3)) ++swung;
+    EXPECT_TRUE(near(0) || near(beat) || near(beat * 2 / 3))
+        << "channel " << e.channel + 1 << " key " << e.data1 << " at tick " << e.tick << " (bar "
+        << e.tick / (4 * beat) + 1 << ", " << double(e.tick % (4 * beat)) / beat << " beats in)";
+  }
+  EXPECT_GT(swung, 100) << "hardly any off-beats at all";
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySong, Song, testing::ValuesIn(kSongs),
                          [](const testing::TestParamInfo<SongCase>& song) { return std::string(song.param.name); });
 

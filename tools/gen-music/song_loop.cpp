@@ -4,7 +4,11 @@
 // the last event is reached, so those ticks would be a hiccup at every repeat. This tool moves each
 // track's end to the bar line that follows the last note and refuses songs whose last note does not
 // end on (or just before) a bar line, since those would loop with a stumble whatever we do.
+//
+// Given a level in dB, it also sets every channel's volume to it (a track of its own at tick 0), so
+// each song can be brought to one loudness without touching the balance written in the tune.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -70,6 +74,8 @@ struct Song {
   std::uint32_t beats_per_bar = 4;
   std::uint32_t beat_unit = 4;  // denominator of the time signature
   int meters_seen = 0;
+  std::uint16_t channels_used = 0;  // a bit per MIDI channel that any event addresses
+  bool sets_volume = false;         // whether the tune sets a channel volume (controller 7) itself
 };
 
 // Walks one track, copying its events up to (not including) the end-of-track and noting what the
@@ -112,6 +118,8 @@ Track ReadTrack(Reader& r, Song& song) {
       std::uint8_t data2 = 0;
       if (kind != 0xC0 && kind != 0xD0) data2 = r.Byte();
       if (kind == 0x80 || (kind == 0x90 && data2 == 0)) song.last_note_off = std::max(song.last_note_off, tick);
+      song.channels_used = static_cast<std::uint16_t>(song.channels_used | (1u << (status & 0x0Fu)));
+      if (kind == 0xB0 && r.data[r.pos - 2] == 7) song.sets_volume = true;
     }
     // Only the end-of-track moves, so every other event keeps its bytes and its delta.
     track.events.insert(track.events.end(), r.data.begin() + static_cast<std::ptrdiff_t>(start),
@@ -150,8 +158,8 @@ Song ReadSong(const Bytes& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: kvz-song-loop <in.mid> <out.mid>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: kvz-song-loop <in.mid> <out.mid> [level-dB]\n";
     return 2;
   }
   try {
@@ -168,8 +176,25 @@ int main(int argc, char** argv) {
     if (song.last_note_off == 0 || loop_end - song.last_note_off > slack)
       throw std::runtime_error("the last note ends " + std::to_string(loop_end - song.last_note_off) +
                                " ticks before the bar line");
+    std::vector<Track> tracks = song.tracks;
     Bytes out = song.header;
-    for (const Track& track : song.tracks) {
+    if (argc == 4) {
+      if (song.sets_volume) throw std::runtime_error("the tune sets a channel volume itself; give no level");
+      if (out.size() < 12 || out[8] != 0 || out[9] != 1) throw std::runtime_error("a level needs a format 1 file");
+      // The volume controller follows 40 log10(v / 127) dB; the players' default is 100.
+      const double value = std::clamp(100.0 * std::pow(10.0, std::stod(argv[3]) / 40.0), 1.0, 127.0);
+      Track levels{{}, 0};
+      for (std::uint8_t channel = 0; channel < 16; ++channel) {
+        if ((song.channels_used & (1u << channel)) == 0) continue;
+        levels.events.insert(levels.events.end(), {0x00, static_cast<std::uint8_t>(0xB0u | channel), 0x07,
+                                                   static_cast<std::uint8_t>(std::lround(value))});
+      }
+      tracks.push_back(levels);
+      const auto count = static_cast<std::uint32_t>((out[10] << 8) | out[11]) + 1;
+      out[10] = static_cast<std::uint8_t>(count >> 8);
+      out[11] = static_cast<std::uint8_t>(count & 0xFFu);
+    }
+    for (const Track& track : tracks) {
       if (track.last_event_tick > loop_end) throw std::runtime_error("an event lies past the last bar line");
       Bytes chunk = track.events;
       PutVarLen(chunk, loop_end - track.last_event_tick);
