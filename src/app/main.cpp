@@ -4,23 +4,32 @@
 #include <QMetaObject>
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "audio/audio_system.h"
+#include "sdl_game_pads.h"
 
+#include "audio_switches.h"
 #include "clock_random.h"
+#include "command_line.h"
 #include "display_check.h"
 #include "game_state.h"
 #include "ini_score_file.h"
 #include "install_layout.h"
 #include "lifecycle.h"
 #include "main_window.h"
+#include "options_menu.h"
+#include "pad_driver.h"
 #include "qt_ports.h"
 #include "quit_signals.h"
+#include "settings.h"
+#include "window_scale.h"
 #include "wiring.h"
 
 namespace {
@@ -35,6 +44,20 @@ int main(int argc, char* argv[]) {
   // First of all: a quit signal during the start-up ends the program at once, one after it reaches the
   // window, which ends cleanly.
   kvz::CatchQuitSignals();
+
+  const kvz::CommandLine command_line = kvz::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto status = kvz::RunWithoutWindow(command_line, "kavolenz", std::cout, std::cerr)) return *status;
+
+  // A settings file the game cannot use means the defaults, one line here, and the file left alone.
+  const std::string settings_dir = kvz::SettingsDirectory();
+  const std::string settings_path = kvz::SettingsFilePath(settings_dir);
+  const kvz::LoadedSettings loaded = kvz::LoadSettings(settings_path);
+  if (!loaded.problem.empty())
+    std::cerr << "kavolenz: " << settings_path << ": " << loaded.problem << "; playing with the default options\n";
+  kvz::SettingsStore settings(settings_path, loaded.settings, command_line.overrides);
+  // Before the sound device's thread starts: SDL starts its subsystems one at a time.
+  const std::unique_ptr<kvz::SdlGamePads> pads =
+      kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
 
   // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;
@@ -67,8 +90,8 @@ int main(int argc, char* argv[]) {
   // Without any sound device the game plays on silently; the title sound is heard if the device is
   // there by the time the window loads.
   audio->WaitForDevice(audio_deadline);
-  kvz::Sound& sound = audio->sound();
-  kvz::Music& music = audio->music();
+  kvz::SwitchableSound sound(audio->sound(), settings.in_force().effects);
+  kvz::SwitchableMusic music(audio->music(), settings.in_force().music);
   kvz::ClockRandom random([] {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
@@ -80,6 +103,15 @@ int main(int argc, char* argv[]) {
   const kvz::Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
   kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir);
   kvz::WireWindow(window, timer, lifecycle);
+
+  kvz::WindowScale scale(window);
+  scale.Set(settings.in_force().scale);
+  kvz::OptionsMenu options(window, {music, sound, scale, timer}, settings.in_force(),
+                           [&settings, &settings_path](const kvz::SettingsEdit& edit) {
+                             if (const std::string problem = settings.Change(edit); !problem.empty())
+                               std::cerr << "kavolenz: " << settings_path << ": " << problem << "\n";
+                           });
+  std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
 
   // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
   // a signal's exit status says it came, as the signal's own would (128 + its number).

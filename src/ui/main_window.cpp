@@ -61,10 +61,12 @@ MainWindow::MainWindow()
 
   picImage = Picture(":/kvz/tiles.png").convertToFormat(QImage::Format_RGB32);
 
+  form = new QWidget(this);
+  form->setGeometry(0, 0, kClientWidth, kClientHeight);
   // picGame is 512 high in a 511-high client area: its bottom row is never seen.
-  picGame = new PictureSurface(this, {0, 0}, {512, 512}, 0, kWhite);
+  picGame = new PictureSurface(form, {0, 0}, {512, 512}, 0, kWhite);
   picGame->setFocusPolicy(Qt::StrongFocus);
-  picData = new PictureSurface(this, {512, 0}, {150, 507}, 2, kLightGrey);
+  picData = new PictureSurface(form, {512, 0}, {150, 507}, 2, kLightGrey);
   BuildPanel();
 
   qApp->installEventFilter(this);
@@ -119,6 +121,14 @@ void MainWindow::BuildPanel() {
 
 void MainWindow::SetHandlers(WindowHandlers handlers) { handlers_ = std::move(handlers); }
 
+void MainWindow::GameKey(std::int16_t code) {
+  if (handlers_.key) handlers_.key(code);
+}
+
+bool MainWindow::Owns(const QWidget* widget) const {
+  return widget != nullptr && (widget->window() == this || widget == form || form->isAncestorOf(widget));
+}
+
 void MainWindow::EndOnce() {
   if (ended_) return;
   ended_ = true;
@@ -164,7 +174,7 @@ int MainWindow::RunModal(QDialog& box, bool enter_when_ending) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Key preview: every key-down aimed at this window or one of its controls is seen here first.
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-  if (static_cast<QWidget*>(watched)->window() != this) return false;
+  if (!Owns(static_cast<QWidget*>(watched))) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const std::int16_t code = GameKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
   if (code == 0) return false;

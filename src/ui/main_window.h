@@ -31,6 +31,10 @@ class MainWindow final : public QWidget {
   ~MainWindow() override;
 
   void SetHandlers(WindowHandlers handlers);
+  // A game key from elsewhere than the keyboard (a game pad), handled as a key-down.
+  void GameKey(std::int16_t code);
+  // Whether `widget` is this window or one of its controls, wherever the client area is shown.
+  bool Owns(const QWidget* widget) const;
 
   // Centres the window on its screen by its outer size, kept inside the screen's available area so the
   // title bar stays reachable on a screen smaller than the window. Before the first show the window
@@ -50,6 +54,9 @@ class MainWindow final : public QWidget {
   void MarkEnded() { ended_ = true; }
   bool ended() const { return ended_; }
 
+  // The client area at its own size, holding every control; the window shows it as it is, or
+  // enlarged (see WindowScale).
+  QWidget* form;
   PictureSurface* picGame;
   PictureSurface* picData;
   PictureSurface* picNext;

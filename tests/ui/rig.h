@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_switches.h"
 #include "game_state.h"
 #include "lifecycle.h"
 #include "main_window.h"
@@ -67,9 +68,12 @@ struct Rig {
   // Apart, so each log holds only its own calls.
   sim::RecordingPorts sound;
   sim::RecordingPorts music;
+  // The options' switches, on: the recorders get every request as without them.
+  SwitchableSound effects_switch{sound, true};
+  SwitchableMusic music_switch{music, true};
   CyclingRandom random;
   MemoryScoreFile scores;
-  Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
+  Ports ports{display, panel, timer, window_port, boxes, effects_switch, music_switch, random};
   Lifecycle life{state, ports, scores, "/nonexistent/kavolenz"};
 
   Rig() { WireWindow(window, timer, life); }

@@ -1,0 +1,117 @@
+// Parsing the command line from a table of options.
+#include "command_line.h"
+
+#include <algorithm>
+#include <string_view>
+
+
+namespace kvz {
+
+namespace {
+
+struct Option {
+  std::string_view name;
+  // Shown in the help after the name; empty for an option without a value.
+  std::string_view value_name;
+  std::string_view help;
+  // Applies the option; returns an error text, or empty.
+  std::string (*apply)(CommandLine& line, std::string_view value);
+};
+
+std::string Scale(CommandLine& line, std::string_view value) {
+  if (value.size() == 1 && value[0] >= '0' + Settings::kMinScale && value[0] <= '0' + Settings::kMaxScale) {
+    line.overrides.scale = value[0] - '0';
+    return {};
+  }
+  return "--scale takes 1, 2 or 3, not \"" + std::string(value) + "\"";
+}
+
+constexpr Option kOptions[] = {
+    {"--no-music", "", "play without music for this run",
+     [](CommandLine& line, std::string_view) { line.overrides.music = false; return std::string(); }},
+    {"--no-sound", "", "play without sound effects for this run",
+     [](CommandLine& line, std::string_view) { line.overrides.effects = false; return std::string(); }},
+    {"--scale", "N", "show the window N times larger (1, 2 or 3) for this run", Scale},
+    {"--help", "", "show this help and exit",
+     [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::kHelp; return std::string(); }},
+    {"--version", "", "show the version and exit",
+     [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::kVersion; return std::string(); }},
+};
+
+CommandLine Fail(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::kError;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view argument = arguments[at];
+    const auto equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const Option* option = nullptr;
+    for (const Option& candidate : kOptions)
+      if (candidate.name == name) option = &candidate;
+    if (option == nullptr) return Fail("unknown option \"" + std::string(argument) + "\"");
+    std::string_view value;
+    if (option->value_name.empty()) {
+      if (equals != std::string_view::npos) return Fail(std::string(name) + " takes no value");
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (at + 1 < arguments.size()) {
+      value = arguments[++at];
+    } else {
+      return Fail(std::string(name) + " needs a value (" + std::string(option->value_name) + ")");
+    }
+    if (std::string error = option->apply(line, value); !error.empty()) return Fail(std::move(error));
+    if (line.action != CommandLine::Action::kPlay) return line;
+  }
+  return line;
+}
+
+std::string HelpText(const std::string& program) {
+  std::string text = "Usage: " + program + " [OPTION]...\n" +
+                     "A falling-blocks puzzle where gravity turns.\n\nOptions:\n";
+  for (const Option& option : kOptions) {
+    std::string left = "  " + std::string(option.name);
+    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
+    text += left + std::string(option.help) + "\n";
+  }
+  text +=
+      "\nControls:\n"
+      "  arrow keys, keypad 2 4 6 8   act in their screen direction: along gravity drops the pair,\n"
+      "                               against gravity swaps its blocks, across gravity moves it\n"
+      "  game pad                     d-pad or left stick as the arrows, START starts or pauses,\n"
+      "                               BACK exits, A answers Yes/OK and B No/Cancel in a box\n"
+      "  right click, Menu, Shift+F10 the options menu\n"
+      "  Ctrl+M, Ctrl+E               music, sound effects on or off\n"
+      "\nThe options are kept in $XDG_CONFIG_HOME/kavolenz/kavolenz.conf (~/.config/kavolenz/);\n"
+      "SDL's game-pad mappings are read from gamecontrollerdb.txt in that folder.\n";
+  return text;
+}
+
+std::string VersionText() { return std::string("KavolenZ ") + KVZ_VERSION + "\n"; }
+
+}  // namespace kvz
+
+namespace kvz {
+
+std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& program, std::ostream& out,
+                                    std::ostream& err) {
+  switch (line.action) {
+    case CommandLine::Action::kPlay: return std::nullopt;
+    case CommandLine::Action::kHelp: out << HelpText(program); return 0;
+    case CommandLine::Action::kVersion: out << VersionText(); return 0;
+    case CommandLine::Action::kError:
+      err << program << ": " << line.error << "\nTry '" << program << " --help'.\n";
+      return kUsageExitStatus;
+  }
+  return kUsageExitStatus;
+}
+
+}  // namespace kvz

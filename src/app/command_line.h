@@ -1,0 +1,40 @@
+// The game's command line: options for one run, --help and --version. Each option is one row of a
+// table, which also writes the help text, so a new option is one row and one field.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+
+namespace kvz {
+
+struct CommandLine {
+  enum class Action { kPlay, kHelp, kVersion, kError };
+  Action action = Action::kPlay;
+  // Options for this run only.
+  SettingsOverrides overrides;
+  // Set with kError: what was wrong, in one line.
+  std::string error;
+};
+
+// `arguments` are argv[1..]. Accepts "--scale N" and "--scale=N". The first fault ends the parsing;
+// --help and --version win over any other option that comes before them.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text: usage, options, the controls and where the options are kept.
+std::string HelpText(const std::string& program);
+// The --version line.
+std::string VersionText();
+
+// The exit status of a run that ended with a command-line error.
+inline constexpr int kUsageExitStatus = 2;
+
+// Carries out --help, --version or an error (help and version on `out`, the error on `err` with a hint
+// at --help) and returns the exit status; empty when the game is to be played.
+std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& program, std::ostream& out,
+                                    std::ostream& err);
+
+}  // namespace kvz

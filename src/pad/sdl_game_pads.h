@@ -1,0 +1,54 @@
+// Game controllers through SDL's game-controller API: plugged in before the start or later, each
+// turned into the window's pad commands.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pad_input.h"
+
+namespace kvz {
+
+class SdlGamePads final : public PadSource {
+ public:
+  // While no controller is connected the window only looks for one being plugged in, every two
+  // seconds. With one connected it polls often enough that a press shows within a frame or two while
+  // the player is using the pad (any input in the last two seconds, or a direction held), and four
+  // times a second once the pad rests, since each poll costs a little CPU time on an idle screen: the
+  // first press after a rest may wait up to a quarter of a second.
+  static constexpr int kLookForPadsMs = 2000;
+  static constexpr int kPollPadsMs = 10;
+  static constexpr int kRestingPollMs = 250;
+  static constexpr std::int64_t kActiveMs = 2000;
+
+  // Loads the mappings in `mapping_file` (SDL's gamecontrollerdb.txt format; a missing file is fine)
+  // and those of SDL_GAMECONTROLLERCONFIG, then starts SDL's controller subsystem. Null when that
+  // fails: the game then plays from the keyboard only.
+  static std::unique_ptr<SdlGamePads> Open(const std::string& mapping_file);
+  ~SdlGamePads() override;
+  SdlGamePads(const SdlGamePads&) = delete;
+  SdlGamePads& operator=(const SdlGamePads&) = delete;
+
+  std::vector<PadCommand> Poll(std::int64_t now_ms) override;
+  int PollDelayMs(std::int64_t now_ms) const override;
+  int connected() const override { return static_cast<int>(pads_.size()); }
+  // How many mappings the file gave (for the tests and the note).
+  int file_mappings() const { return file_mappings_; }
+
+ private:
+  struct Pad;
+  SdlGamePads() = default;
+  void Add(int device_index);
+  void Remove(std::int32_t instance_id);
+
+  // By SDL's instance id, which stays unique for the whole run.
+  std::map<std::int32_t, std::unique_ptr<Pad>> pads_;
+  int file_mappings_ = 0;
+  // When a pad last sent anything or was plugged in.
+  std::int64_t last_input_ms_ = -kActiveMs;
+};
+
+}  // namespace kvz

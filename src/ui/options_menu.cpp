@@ -1,0 +1,134 @@
+// The options menu. None of its shortcuts is a game key, so the rules never see them.
+#include "options_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "audio_switches.h"
+#include "main_window.h"
+#include "qt_ports.h"
+#include "support_site.h"
+#include "window_scale.h"
+
+namespace kvz {
+
+OptionsMenu::OptionsMenu(MainWindow& window, const OptionTargets& targets, const Settings& settings,
+                         std::function<void(const SettingsEdit&)> changed)
+    : QObject(&window), window_(window), targets_(targets), settings_(settings), changed_(std::move(changed)) {
+  menu_ = new QMenu(&window);
+  music_ = Checkable(QStringLiteral("&Music"), settings.music, QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(music_, &QAction::toggled, this, [this](bool on) {
+    targets_.music.SetOn(on);
+    Change([on](Settings& s) { s.music = on; });
+  });
+  effects_ = Checkable(QStringLiteral("Sound &effects"), settings.effects, QKeySequence(Qt::CTRL | Qt::Key_E));
+  connect(effects_, &QAction::toggled, this, [this](bool on) {
+    targets_.effects.SetOn(on);
+    Change([on](Settings& s) { s.effects = on; });
+  });
+  pause_on_focus_loss_ =
+      Checkable(QStringLiteral("&Pause when the window loses focus"), settings.pause_on_focus_loss, {});
+  connect(pause_on_focus_loss_, &QAction::toggled, this,
+          [this](bool on) { Change([on](Settings& s) { s.pause_on_focus_loss = on; }); });
+
+  QMenu* sizes = menu_->addMenu(QStringLiteral("Window &size"));
+  auto* group = new QActionGroup(this);
+  for (int factor = Settings::kMinScale; factor <= Settings::kMaxScale; ++factor) {
+    QAction* item = sizes->addAction(QStringLiteral("×%1").arg(factor));
+    item->setCheckable(true);
+    item->setChecked(factor == settings.scale);
+    group->addAction(item);
+    connect(item, &QAction::triggered, this, [this, factor] {
+      targets_.scale.Set(factor);
+      Change([factor](Settings& s) { s.scale = factor; });
+    });
+    sizes_[factor - Settings::kMinScale] = item;
+  }
+
+  about_separator_ = menu_->addSeparator();
+  about_ = menu_->addAction(QStringLiteral("&About KavolenZ"));
+  connect(about_, &QAction::triggered, this, [this] { ShowAbout(); });
+
+  qApp->installEventFilter(this);
+}
+
+OptionsMenu::~OptionsMenu() { qApp->removeEventFilter(this); }
+
+QAction* OptionsMenu::Checkable(const QString& text, bool checked, const QKeySequence& shortcut) {
+  QAction* item = menu_->addAction(text);
+  item->setCheckable(true);
+  item->setChecked(checked);
+  if (!shortcut.isEmpty()) {
+    item->setShortcut(shortcut);
+    // Added to the window too, so the shortcut works while the menu is closed.
+    window_.addAction(item);
+  }
+  return item;
+}
+
+QAction* OptionsMenu::AddItem(const QString& text, std::function<void()> triggered, const QKeySequence& shortcut) {
+  auto* item = new QAction(text, menu_);
+  menu_->insertAction(about_separator_, item);
+  if (!shortcut.isEmpty()) {
+    item->setShortcut(shortcut);
+    window_.addAction(item);
+  }
+  connect(item, &QAction::triggered, this, [triggered = std::move(triggered)] { triggered(); });
+  return item;
+}
+
+void OptionsMenu::Change(const SettingsEdit& edit) {
+  const Settings before = settings_;
+  edit(settings_);
+  if (settings_ != before && changed_) changed_(edit);
+}
+
+void OptionsMenu::Open(QPoint global) { menu_->popup(global); }
+
+void OptionsMenu::ShowAbout() {
+  const QString text = QStringLiteral("KavolenZ %1\n\nE-Mail: %2\n%3")
+                           .arg(QStringLiteral(KVZ_VERSION), QString::fromLatin1(kSupportMail),
+                                QString::fromLatin1(kSupportWeb));
+  QMessageBox box(QMessageBox::Information, QStringLiteral("About KavolenZ"), text, QMessageBox::Ok, &window_);
+  box.exec();
+}
+
+void OptionsMenu::PauseIfPlaying() {
+  // Deactivated by one of the game's own boxes is not the player going elsewhere.
+  const QWidget* now_active = QApplication::activeWindow();
+  if (now_active != nullptr && now_active != &window_) return;
+  // The PAUSE click itself, and only for a running game: a paused one stays paused.
+  if (window_.lblPause->isEnabled() && targets_.timer.running()) emit window_.lblPause->clicked();
+}
+
+bool OptionsMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (!watched->isWidgetType() || !window_.Owns(static_cast<QWidget*>(watched))) return false;
+  switch (event->type()) {
+    case QEvent::ContextMenu: {
+      // A right click anywhere, or the keyboard's own menu request.
+      const auto* request = static_cast<QContextMenuEvent*>(event);
+      Open(request->reason() == QContextMenuEvent::Mouse ? request->globalPos()
+                                                          : window_.mapToGlobal(window_.rect().center() / 2));
+      return true;
+    }
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool menu_key = key->key() == Qt::Key_Menu;
+      const bool shift_f10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+      if (!menu_key && !shift_f10) return false;
+      Open(window_.mapToGlobal(window_.rect().center() / 2));
+      return true;
+    }
+    case QEvent::WindowDeactivate:
+      if (watched == &window_ && settings_.pause_on_focus_loss) PauseIfPlaying();
+      return false;
+    default: return false;
+  }
+}
+
+}  // namespace kvz

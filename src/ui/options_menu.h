@@ -1,0 +1,76 @@
+// The context menu of options (right click, the Menu key, Shift+F10) with its shortcuts, and the
+// pause when the window loses the focus.
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "settings.h"
+
+class QAction;
+class QMenu;
+
+namespace kvz {
+
+class MainWindow;
+class QtTimer;
+class SwitchableMusic;
+class SwitchableSound;
+class WindowScale;
+
+// What the options act on; each already set to the settings in force when the menu is made.
+struct OptionTargets {
+  SwitchableMusic& music;
+  SwitchableSound& effects;
+  WindowScale& scale;
+  QtTimer& timer;  // tells a running, unpaused game
+};
+
+class OptionsMenu final : public QObject {
+ public:
+  // `changed` is called with the edit each time the player changes an option (the app saves it);
+  // nothing calls it otherwise. `settings` are those in force.
+  OptionsMenu(MainWindow& window, const OptionTargets& targets, const Settings& settings,
+              std::function<void(const SettingsEdit&)> changed);
+  ~OptionsMenu() override;
+
+  // Adds an item above "About KavolenZ"; `shortcut` is shown beside it and works with the menu closed.
+  QAction* AddItem(const QString& text, std::function<void()> triggered, const QKeySequence& shortcut = {});
+
+  // Shows the menu at `global` (screen coordinates); returns at once.
+  void Open(QPoint global);
+  QMenu& menu() { return *menu_; }
+  const Settings& settings() const { return settings_; }
+
+  // The menu's items, for the tests.
+  QAction* music() const { return music_; }
+  QAction* effects() const { return effects_; }
+  QAction* pause_on_focus_loss() const { return pause_on_focus_loss_; }
+  QAction* size(int factor) const { return sizes_[factor - Settings::kMinScale]; }
+  QAction* about() const { return about_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAction* Checkable(const QString& text, bool checked, const QKeySequence& shortcut);
+  void Change(const SettingsEdit& edit);
+  void ShowAbout();
+  void PauseIfPlaying();
+
+  MainWindow& window_;
+  OptionTargets targets_;
+  Settings settings_;
+  std::function<void(const SettingsEdit&)> changed_;
+  QMenu* menu_;
+  QAction* music_;
+  QAction* effects_;
+  QAction* pause_on_focus_loss_;
+  QAction* sizes_[Settings::kMaxScale - Settings::kMinScale + 1];
+  QAction* about_separator_;
+  QAction* about_;
+};
+
+}  // namespace kvz

@@ -1,0 +1,88 @@
+// The command line: each accepted form, each fault with its message and exit status, and the help.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "command_line.h"
+
+namespace kvz {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Case {
+  std::vector<std::string> arguments;
+  Action action;
+  std::optional<bool> music, effects;
+  std::optional<int> scale;
+  std::string error_part;   // a piece of the error text, for errors
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  for (const auto& a : c.arguments) *os << "[" << a << "] ";
+}
+
+class ACommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ACommandLine, ParsesAsExpected) {
+  const Case& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.arguments);
+  EXPECT_EQ(line.action, c.action);
+  EXPECT_EQ(line.overrides.music, c.music);
+  EXPECT_EQ(line.overrides.effects, c.effects);
+  EXPECT_EQ(line.overrides.scale, c.scale);
+  if (c.action == Action::kError) {
+    EXPECT_NE(line.error.find(c.error_part), std::string::npos) << line.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ACommandLine,
+    ::testing::Values(
+        Case{{}, Action::kPlay, {}, {}, {}, ""},
+        Case{{"--no-music"}, Action::kPlay, false, {}, {}, ""},
+        Case{{"--no-sound", "--no-music"}, Action::kPlay, false, false, {}, ""},
+        Case{{"--scale", "2"}, Action::kPlay, {}, {}, 2, ""},
+        Case{{"--scale=3", "--no-sound"}, Action::kPlay, {}, false, 3, ""},
+        Case{{"--scale=1", "--scale", "2"}, Action::kPlay, {}, {}, 2, ""},   // the last one counts
+        Case{{"--help"}, Action::kHelp, {}, {}, {}, ""},
+        Case{{"--no-music", "--version", "--bogus"}, Action::kVersion, false, {}, {}, ""},
+        Case{{"--bogus"}, Action::kError, {}, {}, {}, "unknown option \"--bogus\""},
+        Case{{"-h"}, Action::kError, {}, {}, {}, "unknown option"},
+        Case{{"game.ini"}, Action::kError, {}, {}, {}, "unknown option \"game.ini\""},
+        Case{{"--scale"}, Action::kError, {}, {}, {}, "--scale needs a value (N)"},
+        Case{{"--scale", "4"}, Action::kError, {}, {}, {}, "1, 2 or 3, not \"4\""},
+        Case{{"--scale", "0"}, Action::kError, {}, {}, {}, "not \"0\""},
+        Case{{"--scale=", "2"}, Action::kError, {}, {}, {}, "not \"\""},
+        Case{{"--scale", "22"}, Action::kError, {}, {}, {}, "not \"22\""},
+        Case{{"--scale", "--no-music"}, Action::kError, {}, {}, {}, "not \"--no-music\""},
+        Case{{"--no-music=yes"}, Action::kError, {}, {}, {}, "--no-music takes no value"},
+        Case{{"--help", "--bogus"}, Action::kHelp, {}, {}, {}, ""},
+        Case{{"--bogus", "--help"}, Action::kError, {}, {}, {}, "--bogus"}));
+
+TEST(CommandLineRun, HelpAndVersionGoToStandardOutputAndErrorsExitWithStatusTwo) {
+  std::ostringstream out, err;
+  EXPECT_EQ(RunWithoutWindow(ParseCommandLine({}), "kavolenz", out, err), std::nullopt);
+  EXPECT_EQ(out.str() + err.str(), "");
+
+  EXPECT_EQ(RunWithoutWindow(ParseCommandLine({"--version"}), "kavolenz", out, err), 0);
+  EXPECT_EQ(out.str(), "KavolenZ 0.202\n");
+  out.str("");
+
+  EXPECT_EQ(RunWithoutWindow(ParseCommandLine({"--scale", "9"}), "kavolenz", out, err), 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "kavolenz: --scale takes 1, 2 or 3, not \"9\"\nTry 'kavolenz --help'.\n");
+}
+
+TEST(CommandLineRun, HelpListsEveryOptionAndTheControls) {
+  std::ostringstream out, err;
+  EXPECT_EQ(RunWithoutWindow(ParseCommandLine({"--help"}), "kavolenz", out, err), 0);
+  const std::string help = out.str();
+  for (const char* part : {"--no-music", "--no-sound", "--scale N", "--help", "--version", "arrow keys", "game pad",
+                           "START", "BACK", "Ctrl+M", "Ctrl+E", "Shift+F10", "kavolenz.conf", "gamecontrollerdb.txt"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  EXPECT_EQ(err.str(), "");
+}
+
+}  // namespace
+}  // namespace kvz
