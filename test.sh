@@ -8,23 +8,22 @@ kvz_install_missing
 jobs=$(nproc)
 
 echo "== build/: the game, the driver, the tests =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-(cd build && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs")
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
 
 echo "== the Debian package: built from build/, checked by lintian, unpacked and played as root =="
 deb=$(scripts/package.sh build)
 tests/package/check_package.sh "$deb"
 
 echo "== build-asan/: the core's tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVZ_BUILD_GUI=OFF -DKVZ_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
 echo "== build-fuzz/: the high-score loader and the replay reader under libFuzzer =="
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVZ_BUILD_GUI=OFF -DKVZ_FUZZ=ON \
-  -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 corpus=$(mktemp -d)
 cp tests/lifecycle/fuzz-seeds/* "$corpus"/ 2>/dev/null || true
 build-fuzz/fuzz-high-score -max_total_time="${KVZ_FUZZ_SECONDS:-30}" -rss_limit_mb=512 -max_len=1048576 \

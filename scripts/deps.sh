@@ -1,15 +1,25 @@
-# Installs the Debian packages that the build, the game and the tests need and that are missing.
+# Installs the Debian packages that the build, the game, the tests and the repository's tools need and that are missing.
 # Sourced by play.sh and test.sh; runs apt-get (as root) only when something is missing.
 
 kvz_packages=(
+  # the build
   cmake ninja-build g++ ccache pkg-config
+  # the game: the window, the controller and the sound (SDL), the music's soundfont, the panel's font
   qt6-base-dev libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fonts-liberation
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # the tests and the benchmarks
+  libgtest-dev libbenchmark-dev
+  # the sound effects and the songs, made at build time
   sox abcmidi
+  # the high-score loader's fuzzer
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick
+  # the black-box run under a virtual display
+  xvfb xauth xdotool x11-utils
+  # the desktop entry's and the metainfo's validators
   appstream desktop-file-utils
+  # the Debian package and its check, the game on Wayland
   dpkg-dev lintian file weston qt6-wayland
+  # tools/gen-music/listen.sh, the songs' preview
+  fluidsynth bc
 )
 
 kvz_install_missing() {

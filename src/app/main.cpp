@@ -114,8 +114,9 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(layout.data_dir, post);
 
   const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
+  // No display name: Qt would add " — KavolenZ" to every other window's title, and the boxes' titles are
+  // shown exactly. applicationDisplayName() still answers the application name.
   QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("KavolenZ"));
   QGuiApplication::setDesktopFileName(QStringLiteral("kavolenz"));
 
   kvz::GameState state;

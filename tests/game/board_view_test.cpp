@@ -1,4 +1,6 @@
 // The field's drawing and the tile look-ups the window uses.
+#include <algorithm>
+
 #include "game_fixture.h"
 #include "tiles.h"
 
@@ -121,12 +123,17 @@ TEST(TileName, GivesNormalAndGreyedTilesAndEmptyForKindZero) {
   EXPECT_EQ(TileName(1, false), "World_0");
   EXPECT_EQ(TileName(4, true), "Jari_1");
   EXPECT_EQ(TileName(7, true), "Ruby_1");
-  // Every kind's tiles are found on the sheet where its number says.
+  // Every kind's two tiles are found on the sheet, each in a cell of its own, the greyed one right of the
+  // normal one (the art generator draws where this lookup says).
+  std::vector<SheetCell> seen{TileSheetCell("BG_0"), TileSheetCell("BG_1")};
   for (std::int16_t kind = 1; kind <= 7; ++kind) {
     const SheetCell normal = TileSheetCell(TileName(kind, false));
     const SheetCell grey = TileSheetCell(TileName(kind, true));
-    EXPECT_EQ(normal, (SheetCell{2 * ((kind - 1) % 2), (kind - 1) / 2})) << "kind " << kind;
     EXPECT_EQ(grey, (SheetCell{normal.column + 1, normal.row})) << "kind " << kind;
+    for (const SheetCell& cell : {normal, grey}) {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), cell), 0) << "kind " << kind;
+      seen.push_back(cell);
+    }
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 class ResolveBoardTest : public GameTest {};
 
-TEST_F(ResolveBoardTest, WorkedChainPlaysTouchDelFallDelAndScoresNineHundred) {
+TEST_F(ResolveBoardTest, TwoPassChainPlaysTouchDelFallDelAndScoresNineHundred) {
   Rows rows = EmptyRows();
   rows[11] = "...7............";
   rows[12] = "...5............";

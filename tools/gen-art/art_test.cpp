@@ -2,7 +2,7 @@
 #include "checks.h"
 #include "emblems.h"
 #include "raster.h"
-#include "tiles.h"
+#include "tile_sheet.h"
 
 #include <QGuiApplication>
 #include <QRawFont>

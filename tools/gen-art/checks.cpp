@@ -2,7 +2,7 @@
 #include "checks.h"
 
 #include "raster.h"
-#include "tiles.h"
+#include "tile_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,12 +76,12 @@ QStringList CheckTileSheet(const QImage& sheet)
         errors << QStringLiteral("tiles: %1 x %2, not %3 x %3").arg(sheet.width()).arg(sheet.height()).arg(kSheet);
         return errors;
     }
-    const QImage floor = TileAt(sheet, kFloorColumn, kGroundRow);
-    const QImage wall = TileAt(sheet, kWallColumn, kGroundRow);
+    const QImage floor = TileAt(sheet, FloorCell());
+    const QImage wall = TileAt(sheet, WallCell());
     for (int kind = 1; kind <= kKinds; ++kind) {
         const QString name = QString::fromLatin1(kKindNames[kind - 1]);
-        const QImage normal = TileAt(sheet, KindColumn(kind), KindRow(kind));
-        const QImage greyed = TileAt(sheet, KindColumn(kind) + 1, KindRow(kind));
+        const QImage normal = TileAt(sheet, KindCell(kind, false));
+        const QImage greyed = TileAt(sheet, KindCell(kind, true));
         int off = 0;
         int worst_shift = 0;
         for (int y = 0; y < kTile; ++y) {
@@ -117,7 +117,7 @@ QStringList CheckTileSheet(const QImage& sheet)
     }
     for (int a = 1; a <= kKinds; ++a) {
         for (int b = a + 1; b <= kKinds; ++b) {
-            if (TileAt(sheet, KindColumn(a), KindRow(a)) == TileAt(sheet, KindColumn(b), KindRow(b))) {
+            if (TileAt(sheet, KindCell(a, false)) == TileAt(sheet, KindCell(b, false))) {
                 errors << QStringLiteral("%1_0 and %2_0 are the same picture")
                               .arg(QString::fromLatin1(kKindNames[a - 1]), QString::fromLatin1(kKindNames[b - 1]));
             }

@@ -8,7 +8,7 @@
 #include "checks.h"
 #include "emblems.h"
 #include "prng.h"
-#include "tiles.h"
+#include "tile_sheet.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -65,18 +65,16 @@ QImage MockField(const QImage& sheet)
     kvz::art::Prng prng(2026);
     for (int row = 0; row < 16; ++row) {
         for (int column = 0; column < 16; ++column) {
-            int sheet_column = kvz::art::kWallColumn;
-            int sheet_row = kvz::art::kGroundRow;
+            kvz::SheetCell cell = kvz::art::WallCell();
             const bool ring = row == 0 || row == 15 || column == 0 || column == 15;
             if (!ring && (row < 4 || prng.Unit() < 0.2)) {
-                sheet_column = kvz::art::kFloorColumn;
+                cell = kvz::art::FloorCell();
             } else if (!ring) {
                 const int kind = 1 + prng.Below(kvz::art::kKinds);
                 const bool frozen = row >= 5 && row <= 10 && column >= 5 && column <= 10 && prng.Unit() < 0.4;
-                sheet_column = kvz::art::KindColumn(kind) + (frozen ? 1 : 0);
-                sheet_row = kvz::art::KindRow(kind);
+                cell = kvz::art::KindCell(kind, frozen);
             }
-            painter.drawImage(32 * column, 32 * row, kvz::art::TileAt(sheet, sheet_column, sheet_row));
+            painter.drawImage(32 * column, 32 * row, kvz::art::TileAt(sheet, cell));
         }
     }
     painter.end();

@@ -1,5 +1,5 @@
 // The 128 x 128 tile sheet: seven kinds of block, each beside its greyed twin, then the two grounds.
-#include "tiles.h"
+#include "tile_sheet.h"
 
 #include "prng.h"
 #include "raster.h"
@@ -426,20 +426,22 @@ QImage MakeTileSheet()
     for (int kind = 1; kind <= kKinds; ++kind) {
         Prng prng(0x4B565A00u + static_cast<std::uint64_t>(kind));
         const QImage normal = kinds[static_cast<std::size_t>(kind - 1)](prng);
-        painter.drawImage(KindColumn(kind) * kTile, KindRow(kind) * kTile, normal);
-        painter.drawImage((KindColumn(kind) + 1) * kTile, KindRow(kind) * kTile, Greyed(normal));
+        const SheetCell normal_cell = KindCell(kind, false);
+        const SheetCell greyed_cell = KindCell(kind, true);
+        painter.drawImage(normal_cell.column * kTile, normal_cell.row * kTile, normal);
+        painter.drawImage(greyed_cell.column * kTile, greyed_cell.row * kTile, Greyed(normal));
     }
     Prng wall_prng(0x4B565A10u);
-    painter.drawImage(kWallColumn * kTile, kGroundRow * kTile, Wall(wall_prng));
+    painter.drawImage(WallCell().column * kTile, WallCell().row * kTile, Wall(wall_prng));
     Prng floor_prng(0x4B565A11u);
-    painter.drawImage(kFloorColumn * kTile, kGroundRow * kTile, Floor(floor_prng));
+    painter.drawImage(FloorCell().column * kTile, FloorCell().row * kTile, Floor(floor_prng));
     painter.end();
     return sheet;
 }
 
-QImage TileAt(const QImage& sheet, int column, int row)
+QImage TileAt(const QImage& sheet, SheetCell cell)
 {
-    return sheet.copy(column * kTile, row * kTile, kTile, kTile);
+    return sheet.copy(cell.column * kTile, cell.row * kTile, kTile, kTile);
 }
 
 }  // namespace kvz::art
