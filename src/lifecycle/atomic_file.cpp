@@ -10,9 +10,6 @@
 
 namespace kvz {
 
-namespace {
-
-// Writes all of `text`, retrying short writes; false on any error.
 bool WriteAll(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -32,8 +29,6 @@ std::string ParentDirectory(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-}  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::initializer_list<std::string_view> pieces) {
   std::string temporary = path + ".XXXXXX";

@@ -12,6 +12,12 @@ namespace kvz {
 // result is false.
 bool WriteFileAtomically(const std::string& path, std::initializer_list<std::string_view> pieces);
 
+// Writes all of `text` to `fd`, retrying short writes; false on any error.
+bool WriteAll(int fd, std::string_view text);
+
+// The directory part of `path`: "." for a bare name, "/" for a file at the root.
+std::string ParentDirectory(const std::string& path);
+
 // mkdir -p; false when the directory does not exist afterwards.
 bool MakeDirectories(const std::string& directory);
 
