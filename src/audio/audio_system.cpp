@@ -100,9 +100,9 @@ void NothingEscapes(Request&& request) noexcept {
 }  // namespace
 
 // The game's sound port: the effects, with the device opened first.
-class AudioSystem::KeptOpenSound final : public Sound {
+class AudioSystem::ReopeningSound final : public Sound {
  public:
-  KeptOpenSound(AudioSystem& audio, SdlMixerSound& effects) : audio_(audio), effects_(effects) {}
+  ReopeningSound(AudioSystem& audio, SdlMixerSound& effects) : audio_(audio), effects_(effects) {}
   void PlayEffect(std::string_view name) override {
     NothingEscapes([&] {
       if (audio_.Acquire()) effects_.PlayEffect(name);
@@ -121,9 +121,9 @@ class AudioSystem::KeptOpenSound final : public Sound {
 
 // The game's music port: the sequencer, asking for the device first. A song started while the device
 // is still opening plays from the moment it opens.
-class AudioSystem::KeptOpenMusic final : public Music {
+class AudioSystem::ReopeningMusic final : public Music {
  public:
-  KeptOpenMusic(AudioSystem& audio, Music& sequencer) : audio_(audio), sequencer_(sequencer) {}
+  ReopeningMusic(AudioSystem& audio, Music& sequencer) : audio_(audio), sequencer_(sequencer) {}
   void StartMusic(const std::string& path) override {
     NothingEscapes([&] {
       audio_.Acquire();
@@ -255,8 +255,8 @@ AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string sound
       sound_(std::make_unique<SdlMixerSound>(std::move(program_dir))),
       player_(std::make_unique<FluidSynthPlayer>(std::move(soundfont_path), kSampleRate)),
       sequencer_(std::make_unique<SequencerControl>(*player_, std::move(post))),
-      kept_sound_(std::make_unique<KeptOpenSound>(*this, *sound_)),
-      kept_music_(std::make_unique<KeptOpenMusic>(*this, *sequencer_)) {}
+      reopening_sound_(std::make_unique<ReopeningSound>(*this, *sound_)),
+      reopening_music_(std::make_unique<ReopeningMusic>(*this, *sequencer_)) {}
 
 AudioSystem::~AudioSystem() {
   Close();
@@ -286,8 +286,8 @@ void AudioSystem::Close() {
   }
 }
 
-Sound& AudioSystem::sound() { return *kept_sound_; }
-Music& AudioSystem::music() { return *kept_music_; }
+Sound& AudioSystem::sound() { return *reopening_sound_; }
+Music& AudioSystem::music() { return *reopening_music_; }
 SdlMixerSound& AudioSystem::effects() { return *sound_; }
 SequencerControl& AudioSystem::sequencer() { return *sequencer_; }
 

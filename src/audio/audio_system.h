@@ -1,4 +1,19 @@
 // The game's audio: one SDL2_mixer device carrying the wave effects and the fluidsynth music.
+//
+// The music loop, end to end:
+// - Open: the game's StartMusic reaches SequencerControl (sequencer_control.h), which has the
+//   FluidSynthPlayer (fluidsynth_player.h) read the song and reports the open; the Tag "start" absorbs
+//   that report. Then Play.
+// - Play: nothing runs by itself. SDL's audio thread pulls the samples through the mixer's music hook,
+//   and each pull renders the player forward by as many ticks as the samples cover.
+// - The end: the pull that renders the last tick starts the song again from tick 0 in the same block of
+//   samples (no gap a listener could hear) and calls the player's end handler, still on the audio thread.
+// - The report: the end handler only posts SequencerControl::Done to the window's thread.
+// - The rewind: Done finds the Tag empty and the song already playing from its start, so its "rewind and
+//   play again" changes nothing that is heard. StopMusic sets the Tag "close", pauses (that report is
+//   absorbed) and closes the song.
+// ReopeningSound and ReopeningMusic (audio_system.cpp) are the ports the game holds: each request opens
+// the device again first when it was let go while silent.
 #pragma once
 
 #include <chrono>
@@ -82,8 +97,8 @@ class AudioSystem {
   struct Opening;
   static void StartOpeningThread(const std::shared_ptr<Opening>& opening);
 
-  class KeptOpenSound;
-  class KeptOpenMusic;
+  class ReopeningSound;
+  class ReopeningMusic;
 
   std::string driver_;
   Poster post_;
@@ -99,8 +114,8 @@ class AudioSystem {
   std::unique_ptr<SdlMixerSound> sound_;
   std::unique_ptr<FluidSynthPlayer> player_;
   std::unique_ptr<SequencerControl> sequencer_;
-  std::unique_ptr<KeptOpenSound> kept_sound_;
-  std::unique_ptr<KeptOpenMusic> kept_music_;
+  std::unique_ptr<ReopeningSound> reopening_sound_;
+  std::unique_ptr<ReopeningMusic> reopening_music_;
   std::thread warm_thread_;
 };
 
