@@ -5,6 +5,7 @@
 
 #include "clock_random.h"
 #include "counting_new.h"
+#include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
 #include "null_ports.h"
@@ -158,16 +159,8 @@ BENCHMARK(BM_WorstLanding)->Unit(benchmark::kMicrosecond);
 
 void BM_AllocationsPerTick(benchmark::State& bench) {
   Rig rig;
-  GameState& s = rig.state;
   auto new_game = [&] {
-    s.Gravity = 0;
-    s.Level = 1;
-    s.GaugeGain = 20;
-    s.GravityGauge = 0;
-    s.DangerCount = 0;
-    s.FirstSpawn = kTrue;
-    rig.game.ClearBoard();
-    rig.game.SpawnPair();
+    kvz::testing::StartFreshGame(rig.state, rig.game);
     rig.ending.ended = false;
   };
   new_game();

@@ -5,6 +5,7 @@
 
 #include "clock_random.h"
 #include "counting_new.h"
+#include "fresh_game.h"
 #include "game.h"
 #include "null_ports.h"
 #include "recorder.h"
@@ -38,14 +39,7 @@ struct RecordedRig {
   long tick = 0;
 
   void NewGame() {
-    state.Gravity = 0;
-    state.Level = 1;
-    state.GaugeGain = 20;
-    state.GravityGauge = 0;
-    state.DangerCount = 0;
-    state.FirstSpawn = kTrue;
-    game.ClearBoard();
-    game.SpawnPair();
+    kvz::testing::StartFreshGame(state, game);
     timer.SetInterval(200);
   }
 

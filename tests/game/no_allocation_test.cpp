@@ -4,6 +4,7 @@
 
 #include "clock_random.h"
 #include "counting_new.h"
+#include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
 #include "null_ports.h"
@@ -34,14 +35,7 @@ TEST(NoAllocation, ThousandsOfTicksWithLandingsChainsAndTurnsAllocateNothing) {
   Game game(state, ports, ending);
 
   auto new_game = [&] {
-    state.Gravity = 0;
-    state.Level = 1;
-    state.GaugeGain = 20;
-    state.GravityGauge = 0;
-    state.DangerCount = 0;
-    state.FirstSpawn = kTrue;
-    game.ClearBoard();
-    game.SpawnPair();
+    kvz::testing::StartFreshGame(state, game);
     ending.ended = false;
   };
   new_game();  // warms up anything a first call might set up

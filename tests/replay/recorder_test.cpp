@@ -19,6 +19,7 @@
 
 #include "clock_random.h"
 #include "counting_new.h"
+#include "fresh_game.h"
 #include "game.h"
 #include "null_ports.h"
 #include "recorded_game.h"
@@ -181,14 +182,7 @@ TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
   Game game(state, ports, recorder);
 
   const auto new_game = [&] {
-    state.Gravity = 0;
-    state.Level = 1;
-    state.GaugeGain = 20;
-    state.GravityGauge = 0;
-    state.DangerCount = 0;
-    state.FirstSpawn = kTrue;
-    game.ClearBoard();
-    game.SpawnPair();
+    kvz::testing::StartFreshGame(state, game);
   };
   long allocations = 0;
   long recorded_ticks = 0;
