@@ -2,6 +2,7 @@
 #include "audio/fluidsynth_player.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,10 @@ namespace {
 
 // fluidsynth renders and advances its MIDI player in blocks of this many frames.
 constexpr int kSynthBlockFrames = 64;
+// Voices the synth keeps ready, about 10 KB each. The fullest song (BigBand) sounds 58 at once, and the
+// tails of a song's last notes ring on into its bar 1: twice that never steals a voice. fluidsynth's
+// default of 256 would keep another 1.3 MB for nothing.
+constexpr int kPolyphony = 128;
 
 // The game shows and prints nothing about its music; fluidsynth would write warnings to stderr.
 void SilenceFluidSynthLog() {
@@ -62,12 +67,16 @@ bool FluidSynthPlayer::LoadSynth() {
   // At fluidsynth's default gain (0.2) our songs peak near -18 dBFS, far under the effects; 0.5 lifts them
   // about 8 dB so the music sits just below the effects without clipping in the fullest bars.
   fluid_settings_setnum(settings, "synth.gain", 0.5);
+  fluid_settings_setint(settings, "synth.polyphony", kPolyphony);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (synth == nullptr || fluid_synth_sfload(synth, soundfont_path_.c_str(), 1) == FLUID_FAILED) {
     if (synth != nullptr) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return false;
   }
+  // Reading the soundfont frees some 3 MB of parse buffers among what it keeps; glibc would hold those
+  // pages resident in this thread's arena for the rest of the run.
+  malloc_trim(0);
   settings_ = settings;
   const std::lock_guard lock(mutex_);
   synth_ = synth;
