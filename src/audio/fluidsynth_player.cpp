@@ -19,10 +19,6 @@ namespace {
 
 // fluidsynth renders and advances its MIDI player in blocks of this many frames.
 constexpr int kSynthBlockFrames = 64;
-// Voices the synth keeps ready, about 10 KB each. The fullest song (BigBand) sounds 58 at once, and the
-// tails of a song's last notes ring on into its bar 1: twice that never steals a voice. fluidsynth's
-// default of 256 would keep another 1.3 MB for nothing.
-constexpr int kPolyphony = 128;
 
 // The game shows and prints nothing about its music; fluidsynth would write warnings to stderr.
 void SilenceFluidSynthLog() {
@@ -128,6 +124,11 @@ std::int32_t FluidSynthPlayer::Position() const {
   if (seek_to_ >= 0) return seek_to_;
   const std::int32_t tick = fluid_player_get_current_tick(player_);
   return length_ > 0 ? std::min(tick, length_) : tick;
+}
+
+int FluidSynthPlayer::VoicesSounding() const {
+  const std::lock_guard lock(mutex_);
+  return synth_ == nullptr ? 0 : fluid_synth_get_active_voice_count(synth_);
 }
 
 std::int32_t FluidSynthPlayer::Length() const {
