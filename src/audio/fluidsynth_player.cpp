@@ -2,6 +2,7 @@
 #include "audio/fluidsynth_player.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -62,12 +63,16 @@ bool FluidSynthPlayer::LoadSynth() {
   // At fluidsynth's default gain (0.2) our songs peak near -18 dBFS, far under the effects; 0.5 lifts them
   // about 8 dB so the music sits just below the effects without clipping in the fullest bars.
   fluid_settings_setnum(settings, "synth.gain", 0.5);
+  fluid_settings_setint(settings, "synth.polyphony", kPolyphony);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (synth == nullptr || fluid_synth_sfload(synth, soundfont_path_.c_str(), 1) == FLUID_FAILED) {
     if (synth != nullptr) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return false;
   }
+  // Reading the soundfont frees some 3 MB of parse buffers among what it keeps; glibc would hold those
+  // pages resident in this thread's arena for the rest of the run.
+  malloc_trim(0);
   settings_ = settings;
   const std::lock_guard lock(mutex_);
   synth_ = synth;
@@ -119,6 +124,11 @@ std::int32_t FluidSynthPlayer::Position() const {
   if (seek_to_ >= 0) return seek_to_;
   const std::int32_t tick = fluid_player_get_current_tick(player_);
   return length_ > 0 ? std::min(tick, length_) : tick;
+}
+
+int FluidSynthPlayer::VoicesSounding() const {
+  const std::lock_guard lock(mutex_);
+  return synth_ == nullptr ? 0 : fluid_synth_get_active_voice_count(synth_);
 }
 
 std::int32_t FluidSynthPlayer::Length() const {

@@ -21,6 +21,11 @@ namespace kvz {
 // which the music control's rewind then finds already done.
 class FluidSynthPlayer final : public MidiPlayer {
  public:
+  // Voices the synth keeps ready, about 10 KB each (fluidsynth's default of 256 would hold another
+  // 1.3 MB for nothing). The fullest song (BigBand) sounds 58 at once, and the tails of a song's last
+  // notes ring on into its bar 1: a song that needs at most half never has a voice stolen.
+  static constexpr int kPolyphony = 128;
+
   FluidSynthPlayer(std::string soundfont_path, int sample_rate);
   ~FluidSynthPlayer() override;
   FluidSynthPlayer(const FluidSynthPlayer&) = delete;
@@ -36,6 +41,8 @@ class FluidSynthPlayer final : public MidiPlayer {
   void Close() override;
   // Whether a song is open (playing, paused or at its end): the device must stay open for it.
   bool HasSong() const;
+  // How many voices sound now, their tails included.
+  int VoicesSounding() const;
   std::int32_t Position() const override;
   std::int32_t Length() const override;
   std::int32_t Start() const override { return 0; }

@@ -1,6 +1,6 @@
 // The songs as the game plays them (the game's player, soundfont and gain, one pass to the loop point):
 // all at one loudness, so the effects can be set against it, none clipping, none in mono, and the ones
-// written with soft and loud sections heard that way.
+// written with soft and loud sections heard that way; and none so full that the player runs short of voices.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,28 +32,37 @@ const SongCase kSongs[] = {
     {"Country", 0}, {"EEurope", 0}, {"Hijinks", 0}, {"Illusion", 0}, {"Latin5", 3}, {"Mexico", 3}, {"BigBand", 0},
 };
 
-// One pass of the song, interleaved stereo, rendered in the blocks the mixer asks for.
-std::vector<std::int16_t> RenderOnePass(const std::string& path) {
+struct Pass {
+  std::vector<std::int16_t> pcm;  // interleaved stereo
+  int most_voices = 0;            // sounding at once after any block
+};
+
+// One pass of the song, rendered in the blocks the mixer asks for.
+Pass RenderOnePass(const std::string& path) {
   FluidSynthPlayer player(AudioSystem::kSoundFont, AudioSystem::kSampleRate);
-  std::vector<std::int16_t> pcm;
-  if (!player.Open(path)) return pcm;
+  Pass pass;
+  if (!player.Open(path)) return pass;
   bool ended = false;
   player.SetEndHandler([&ended] { ended = true; });
   player.Play();
   constexpr int kBlock = AudioSystem::kBufferFrames;
-  while (!ended && pcm.size() < 2U * 300 * AudioSystem::kSampleRate) {
-    const std::size_t at = pcm.size();
-    pcm.resize(at + 2 * kBlock);
-    player.Render(pcm.data() + at, kBlock);
+  while (!ended && pass.pcm.size() < 2U * 300 * AudioSystem::kSampleRate) {
+    const std::size_t at = pass.pcm.size();
+    pass.pcm.resize(at + 2 * kBlock);
+    player.Render(pass.pcm.data() + at, kBlock);
+    pass.most_voices = std::max(pass.most_voices, player.VoicesSounding());
   }
-  return pcm;
+  return pass;
 }
 
 class SongSound : public ::testing::TestWithParam<SongCase> {};
 
-TEST_P(SongSound, IsLevelledUnclippedAndStereo) {
-  const std::vector<std::int16_t> pcm = RenderOnePass(std::string(KVZ_SOUND_DIR) + "/" + GetParam().name + ".mid");
+TEST_P(SongSound, IsLevelledUnclippedStereoAndNeverShortOfVoices) {
+  const Pass pass = RenderOnePass(std::string(KVZ_SOUND_DIR) + "/" + GetParam().name + ".mid");
+  const std::vector<std::int16_t>& pcm = pass.pcm;
   ASSERT_GT(pcm.size(), 2U * 60 * AudioSystem::kSampleRate) << "less than a minute of song";
+  // Half the player's voices at most, so the tails ringing into bar 1 as it loops never steal one.
+  EXPECT_LE(pass.most_voices, FluidSynthPlayer::kPolyphony / 2);
 
   std::vector<float> samples(pcm.size());
   int peak = 0;
