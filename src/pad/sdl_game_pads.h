@@ -18,8 +18,8 @@ class SdlGamePads final : public PadSource {
   // While no controller is connected the window waits until the device folder changes, then looks for
   // a new pad four times a second for a few seconds (udev gives a new node its permissions, and SDL hears
   // of it, a moment after the node appears). Where the folder cannot be watched it looks every two
-  // seconds instead. With one connected it polls often enough that a press shows within a frame or two while
-  // the player is using the pad (any input in the last two seconds, or a direction held), and four
+  // seconds instead. With one connected it polls often enough that a press shows within a frame or two
+  // while the player is using the pad (any input in the last two seconds, or a direction held), and four
   // times a second once the pad rests, since each poll costs a little CPU time on an idle screen: the
   // first press after a rest may wait up to a quarter of a second.
   static constexpr int kLookForPadsMs = 2000;
