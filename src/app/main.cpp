@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +45,8 @@ namespace {
 // How long after the start the window waits for the sound device at most: far longer than a sound
 // server takes to answer, and short enough that the window still appears at once.
 constexpr auto kAudioStartWait = std::chrono::milliseconds(400);
+// How long after the window is shown the soundfont starts loading.
+constexpr auto kSoundFontDelay = std::chrono::milliseconds(250);
 
 // The replay the command line asks to watch, read and played once without a window; a bad one ends the
 // program here with a message naming the file and line.
@@ -182,7 +185,9 @@ int main(int argc, char* argv[]) {
 
   lifecycle.Load();
   window.show();
-  // The soundfont loads on its own thread, well before anyone can click START.
-  audio->Warm();
+  // The soundfont loads on its own thread, well before anyone can click START, but only once the window is
+  // up: on a machine of two cores its tens of milliseconds of work would otherwise slow the window's first
+  // paint. A START clicked before then loads it itself.
+  QTimer::singleShot(kSoundFontDelay, [&audio] { audio->Warm(); });
   return QApplication::exec();
 }

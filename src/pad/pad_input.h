@@ -27,15 +27,20 @@ struct PadCommand {
   bool operator==(const PadCommand&) const = default;
 };
 
-// Where pad commands come from; the window polls it from its own timer.
+// Where pad commands come from; the window polls it from its own timer, and from its event loop when the
+// source's file descriptor wakes it.
 class PadSource {
  public:
   virtual ~PadSource() = default;
   // Reads what happened since the last poll, at `now_ms` on a steady clock, and returns the commands
   // in the order the player gave them.
   virtual std::vector<PadCommand> Poll(std::int64_t now_ms) = 0;
-  // How long the window may wait before the next poll.
+  // How long the window may wait before the next poll; kUntilWoken: until `wake_fd` is readable.
+  static constexpr int kUntilWoken = -1;
   virtual int PollDelayMs(std::int64_t now_ms) const = 0;
+  // A file descriptor that becomes readable when a poll is due again (a pad may have been plugged in);
+  // -1 when there is none, and PollDelayMs never answers kUntilWoken.
+  virtual int wake_fd() const = 0;
   // Controllers now connected.
   virtual int connected() const = 0;
 };

@@ -41,7 +41,7 @@ PadDirection DpadDirection(Uint8 button) {
 
 }  // namespace
 
-std::unique_ptr<SdlGamePads> SdlGamePads::Open(const std::string& mapping_file) {
+std::unique_ptr<SdlGamePads> SdlGamePads::Open(const std::string& mapping_file, const std::string& device_folder) {
   // SDL must not take SIGINT and SIGTERM from the window's own handling.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // There is no SDL window to have the focus: the pad belongs to the game whichever window is active.
@@ -54,6 +54,8 @@ std::unique_ptr<SdlGamePads> SdlGamePads::Open(const std::string& mapping_file) 
       pads->file_mappings_ = std::max(0, SDL_GameControllerAddMappingsFromRW(file, 1));
     }
   }
+  // Watched before SDL lists the pads present, so one plugged in meanwhile is not missed.
+  pads->device_watch_ = std::make_unique<DeviceFolderWatch>(device_folder);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
   // Controllers present now arrive as device-added events at the first poll.
   return pads;
@@ -87,6 +89,7 @@ void SdlGamePads::Remove(std::int32_t instance_id) {
 }
 
 std::vector<PadCommand> SdlGamePads::Poll(std::int64_t now_ms) {
+  if (device_watch_ && device_watch_->Drain()) last_hot_plug_ms_ = now_ms;
   std::vector<PadCommand> commands;
   auto key = [&commands](std::int16_t code) {
     if (code != 0) commands.push_back({PadCommand::Kind::kKey, code});
@@ -147,7 +150,10 @@ std::vector<PadCommand> SdlGamePads::Poll(std::int64_t now_ms) {
 }
 
 int SdlGamePads::PollDelayMs(std::int64_t now_ms) const {
-  if (pads_.empty()) return kLookForPadsMs;
+  if (pads_.empty()) {
+    if (wake_fd() < 0) return kLookForPadsMs;
+    return now_ms - last_hot_plug_ms_ < kHotPlugSettleMs ? kRestingPollMs : kUntilWoken;
+  }
   bool held = false;
   int delay = kPollPadsMs;
   for (const auto& [id, pad] : pads_) {

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -21,10 +23,17 @@ constexpr QColor kWhite(0xFF, 0xFF, 0xFF);
 constexpr QColor kBlack(0x00, 0x00, 0x00);
 constexpr QColor kLightGrey(0xC0, 0xC0, 0xC0);
 
-// Naming the format spares the start-up a probe of every image plugin.
+// Our pictures are all PNG, which Qt reads itself. Named, and with the guessing turned off, the format
+// spares the start-up Qt's loading of every image plugin (GIF, ICO, JPEG and the JPEG library) to ask
+// each whether it reads the file, which naming the format alone does not.
+QImage ReadPng(const QString& path) {
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
 QImage Picture(const char* path) {
-  QImage image(QString::fromLatin1(path), "PNG");
-  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return ReadPng(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 LabelLook Button(QColor colour) {
@@ -49,12 +58,13 @@ MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setWindowTitle(QStringLiteral("KavolenZ"));
-  // Sizes given up front, so no picture is decoded before the window manager asks for it.
+  // The icon's pictures are read here as PNG: QIcon::addFile would have the image plugins guess their
+  // format when the window is shown, which hands every size to the desktop anyway.
   QIcon icon;
-  icon.addFile(QStringLiteral(":/kvz/icon-32.png"), QSize(32, 32));
+  icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/kvz/icon-32.png"))));
   for (int size : {48, 64, 128, 256}) {
     const QString larger = QStringLiteral(":/kvz/icons/kavolenz-%1.png").arg(size);
-    if (QFile::exists(larger)) icon.addFile(larger, QSize(size, size));
+    if (QFile::exists(larger)) icon.addPixmap(QPixmap::fromImage(ReadPng(larger)));
   }
   setWindowIcon(icon);
   setFixedSize(kClientWidth, kClientHeight);

@@ -65,13 +65,22 @@ PadDriver::PadDriver(MainWindow& window, PadSource& source, std::function<std::i
     : QObject(&window), window_(window), source_(source), now_ms_(now_ms ? std::move(now_ms) : SteadyMs) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { PollNow(); });
+  if (source_.wake_fd() >= 0) {
+    wake_ = std::make_unique<QSocketNotifier>(source_.wake_fd(), QSocketNotifier::Read);
+    connect(wake_.get(), &QSocketNotifier::activated, this, [this] { PollNow(); });
+  }
   timer_.start(0);
 }
 
 void PadDriver::PollNow() {
   for (const PadCommand& command : source_.Poll(now_ms_())) DeliverPadCommand(window_, command);
-  // Polled again only as soon as the source needs: rarely with no pad, often with one.
+  // Polled again only as soon as the source needs: often with a pad in use, rarely with one resting, and
+  // with none only once the source's descriptor says one may have come.
   const int delay = source_.PollDelayMs(now_ms_());
+  if (delay == PadSource::kUntilWoken) {
+    timer_.stop();
+    return;
+  }
   timer_.setTimerType(delay >= 100 ? Qt::CoarseTimer : Qt::PreciseTimer);
   timer_.start(delay);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -151,8 +152,36 @@ TEST(SdlGamePads, PadsPluggedInBeforeAndAfterTheStartAreSeenAndUnpluggingForgets
   after.Unplug();
   pads->Poll(420);
   EXPECT_EQ(pads->connected(), 0);
-  // With no pad the window looks for one only once a second.
-  EXPECT_EQ(pads->PollDelayMs(420), SdlGamePads::kLookForPadsMs);
+}
+
+// With no pad nothing is polled until the device folder changes; then the window looks four times a
+// second while udev and SDL catch up, and goes back to waiting. Where nothing can be watched, it looks
+// every two seconds.
+TEST(SdlGamePads, WithNoPadOnlyAChangeInTheDeviceFolderStartsAShortSpellOfLooking) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "kvz-pads-input";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto pads = SdlGamePads::Open("", folder.string());
+  ASSERT_NE(pads, nullptr);
+  ASSERT_GE(pads->wake_fd(), 0);
+  pads->Poll(0);
+  EXPECT_EQ(pads->PollDelayMs(0), PadSource::kUntilWoken);
+  EXPECT_EQ(pads->PollDelayMs(600'000), PadSource::kUntilWoken);
+
+  std::ofstream(folder / "event3") << "";
+  pads->Poll(1000);
+  EXPECT_EQ(pads->PollDelayMs(1000), SdlGamePads::kRestingPollMs);
+  EXPECT_EQ(pads->PollDelayMs(1000 + SdlGamePads::kHotPlugSettleMs - 1), SdlGamePads::kRestingPollMs);
+  EXPECT_EQ(pads->PollDelayMs(1000 + SdlGamePads::kHotPlugSettleMs), PadSource::kUntilWoken);
+  // A poll with nothing new keeps the spell where it was.
+  pads->Poll(2000);
+  EXPECT_EQ(pads->PollDelayMs(1000 + SdlGamePads::kHotPlugSettleMs), PadSource::kUntilWoken);
+
+  auto unwatched = SdlGamePads::Open("", (folder / "no" / "such" / "input").string());
+  ASSERT_NE(unwatched, nullptr);
+  EXPECT_EQ(unwatched->wake_fd(), -1);
+  unwatched->Poll(0);
+  EXPECT_EQ(unwatched->PollDelayMs(0), SdlGamePads::kLookForPadsMs);
 }
 
 TEST(SdlGamePads, MappingsComeFromTheSettingsFolderFileAndAreThereBeforeAnyPadOpens) {

@@ -6,7 +6,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "pad_driver.h"
 #include "rig.h"
@@ -18,7 +21,7 @@ namespace {
 
 class PadRig {
  public:
-  PadRig() : pads(SdlGamePads::Open("")) {
+  PadRig() : pads(SdlGamePads::Open("", device_folder)) {
     rig.life.Load();
     rig.window.show();
     pad = std::make_unique<VirtualPad>();
@@ -37,6 +40,15 @@ class PadRig {
     driver->PollNow();
   }
 
+  // A device folder of the test's own, standing for /dev/input.
+  static std::string DeviceFolder() {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "kvz-pad-rig-input";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+  }
+
+  const std::string device_folder = DeviceFolder();
   Rig rig;
   std::unique_ptr<SdlGamePads> pads;
   std::unique_ptr<VirtualPad> pad;
@@ -185,11 +197,14 @@ TEST(PadHotPlug, APadPluggedInMidGameIsSeenAndPullingItOutLosesNothing) {
   p.pad->Unplug();
   p.Poll();
   ASSERT_EQ(p.pads->connected(), 0);
-  EXPECT_EQ(p.driver->next_delay_ms(), SdlGamePads::kLookForPadsMs);
+  // No pad: nothing polls until the device folder changes.
+  EXPECT_EQ(p.driver->next_delay_ms(), PadSource::kUntilWoken);
   p.rig.Click(p.rig.window.lblStart);
 
+  // The new node wakes the driver, which finds the pad by itself.
   VirtualPad later;
-  p.Poll();
+  std::ofstream(std::filesystem::path(p.device_folder) / "event5") << "";
+  QCoreApplication::processEvents();
   EXPECT_EQ(p.pads->connected(), 1);
   EXPECT_EQ(p.driver->next_delay_ms(), SdlGamePads::kPollPadsMs);
   const auto pair = p.rig.state.CurPair;
