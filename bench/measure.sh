@@ -126,12 +126,25 @@ count=${#keys[@]}
 
 # ---- the private desktop --------------------------------------------------------------------------------
 current="" helper="" xvfb="" bus="" pulse=""
-end_session() {  # the program's session: TERM, up to three seconds' grace, then KILL
+# Every process as "PID STATE PPID PGRP SESSION ..." (/proc/PID/stat after the command's name, so utime
+# is field 13). A process may end between the glob and the read: getline skips it where a file argument
+# would stop mawk.
+processes() {
+  awk 'BEGIN { for (i = 1; i < ARGC; i++) if ((getline line < ARGV[i]) > 0) {
+                 pid = ARGV[i]; gsub(/[^0-9]/, "", pid); sub(/.*\) /, "", line); print pid, line; close(ARGV[i]) } }' \
+    /proc/[0-9]*/stat
+}
+# The live processes of a session (a program started by the clock leads one). The programs outlive the
+# clock, so their parent is init, which may be slow to reap them: a zombie counts as gone.
+session_pids() { processes | awk -v s="$1" '$5 == s && $2 != "Z" { print $1 }'; }
+alive() { processes | awk -v p="$1" '$1 == p && $2 != "Z" { found = 1 } END { exit !found }'; }
+end_session() {  # TERM, up to three seconds' grace, then KILL
   kill -TERM -- "-$1" 2>/dev/null || return 0
-  for _ in $(seq 30); do kill -0 -- "-$1" 2>/dev/null || return 0; sleep 0.1; done
+  for _ in $(seq 30); do [ -n "$(session_pids "$1")" ] || return 0; sleep 0.1; done
   kill -KILL -- "-$1" 2>/dev/null || true
 }
 clean_up() {
+  set +e
   [ -n "$helper" ] && kill "$helper" 2>/dev/null && wait "$helper" 2>/dev/null
   [ -n "$current" ] && end_session "$current"
   for pid in $pulse $bus $xvfb; do kill "$pid" 2>/dev/null || true; done
@@ -154,7 +167,8 @@ for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start (see $out/logs/xvfb.log)"
 export DISPLAY=:$(head -n 1 "$scratch/display")
 
-read -r DBUS_SESSION_BUS_ADDRESS bus < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd ' ')
+read -r DBUS_SESSION_BUS_ADDRESS bus < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd ' ') ||
+  fail "dbus-daemon did not start"
 export DBUS_SESSION_BUS_ADDRESS
 
 # A client that finds no server must not spawn one of its own, which would outlive this script.
@@ -182,17 +196,11 @@ hz=$(getconf CLK_TCK)
 shot() { if command -v import >/dev/null; then import -window root "$out/shots/$1.png" 2>/dev/null || true; fi; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # utime+stime of every process in the session, with the reaped children of its leader.
-cpu_ticks() {
-  awk -v s="$1" '{ pid = FILENAME; gsub(/[^0-9]/, "", pid); sub(/.*\) /, "")
-                   if ($4 == s) { t += $12 + $13; if (pid == s) t += $14 + $15 } } END { print t + 0 }' \
-    /proc/[0-9]*/stat 2>/dev/null
-}
+cpu_ticks() { processes | awk -v s="$1" '$5 == s { t += $13 + $14; if ($1 == s) t += $15 + $16 } END { print t + 0 }'; }
 # One field of /proc/PID/status (VmRSS, VmHWM), in KiB, summed over the session.
 session_kib() {
-  local pids
-  pids=$(awk -v s="$1" '{ pid = FILENAME; gsub(/[^0-9]/, "", pid); sub(/.*\) /, ""); if ($4 == s) print pid }' \
-    /proc/[0-9]*/stat 2>/dev/null)
-  for pid in $pids; do cat "/proc/$pid/status" 2>/dev/null; done | awk -v k="$2:" '$1 == k { t += $2 } END { print t + 0 }'
+  for pid in $(session_pids "$1"); do cat "/proc/$pid/status" 2>/dev/null; done |
+    awk -v k="$2:" '$1 == k { t += $2 } END { print t + 0 }'
 }
 
 failures=0
@@ -228,21 +236,21 @@ run() {
   w2=$(now_ms) c2=$(cpu_ticks "$current")
   cpu_idle=$(((c2 - c1) * 1000 / hz)) idle_ms=$((w2 - w1))
   shot "$key-$rep-idle"
-  if [ -n "${starts[$i]}" ] && kill -0 "$current" 2>/dev/null; then
+  if [ -n "${starts[$i]}" ] && alive "$current"; then
     # No window manager gives the focus, and a key goes to the focused window.
     if [[ ${starts[$i]} == key* ]]; then timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true; fi
-    xdotool ${starts[$i]//\{W\}/$window}
+    xdotool ${starts[$i]//\{W\}/$window} || true
     sleep 1
     w1=$(now_ms) c1=$(cpu_ticks "$current")
     sleep "$play"
     w2=$(now_ms) c2=$(cpu_ticks "$current")
-    if kill -0 "$current" 2>/dev/null; then
+    if alive "$current"; then
       cpu_play=$(((c2 - c1) * 1000 / hz)) play_ms=$((w2 - w1))
       rss_play=$(session_kib "$current" VmRSS) hwm_play=$(session_kib "$current" VmHWM)
     fi
     shot "$key-$rep-play"
   fi
-  kill -0 "$current" 2>/dev/null || { status=died; failures=$((failures + 1)); }
+  alive "$current" || { status=died; failures=$((failures + 1)); }
   end_session "$current"
   current=""
   echo "$key,$rep,$map_ms,$rss_idle,$hwm_idle,$cpu_idle,$idle_ms,$rss_play,$hwm_play,$cpu_play,$play_ms,$status" \
