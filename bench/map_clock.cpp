@@ -137,8 +137,15 @@ int main(int argc, char** argv) {
 
   // A window may be named after it is mapped: each new top-level's name changes are watched too.
   std::set<xcb_window_t> mapped;
-  const auto named = [&](xcb_window_t window) { return WindowName(x, window, atoms) == wanted; };
   xcb_window_t found = XCB_WINDOW_NONE;
+  Clock::time_point seen;
+  // The time is the event's arrival, before the round trip that reads the name.
+  const auto look_at = [&](xcb_window_t window, Clock::time_point arrived) {
+    if (found == XCB_WINDOW_NONE && WindowName(x, window, atoms) == wanted) {
+      found = window;
+      seen = arrived;
+    }
+  };
   while (found == XCB_WINDOW_NONE && stop_signal == 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -146,6 +153,7 @@ int main(int argc, char** argv) {
     if (xcb_connection_has_error(x)) break;
     ::poll(&connection, 1, static_cast<int>(left));
     while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+      const Clock::time_point arrived = Clock::now();
       const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
       switch (event->response_type & 0x7f) {
         case XCB_CREATE_NOTIFY: {
@@ -158,26 +166,22 @@ int main(int argc, char** argv) {
         case XCB_MAP_NOTIFY: {
           const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
           mapped.insert(window);
-          if (found == XCB_WINDOW_NONE && named(window)) found = window;
+          look_at(window, arrived);
           break;
         }
-        case XCB_UNMAP_NOTIFY:
-          mapped.erase(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window);
-          break;
+        case XCB_UNMAP_NOTIFY: mapped.erase(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window); break;
         case XCB_PROPERTY_NOTIFY: {
           const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
-          if (found == XCB_WINDOW_NONE && mapped.count(change->window) != 0 &&
-              (change->atom == atoms.net_wm_name || change->atom == XCB_ATOM_WM_NAME) && named(change->window)) {
-            found = change->window;
+          if (mapped.count(change->window) != 0 &&
+              (change->atom == atoms.net_wm_name || change->atom == XCB_ATOM_WM_NAME)) {
+            look_at(change->window, arrived);
           }
           break;
         }
-        default:
-          break;
+        default: break;
       }
     }
   }
-  const Clock::time_point seen = Clock::now();
   xcb_disconnect(x);
   if (found == XCB_WINDOW_NONE) {
     if (stop_signal == 0) std::fprintf(stderr, "kvz-map-clock: no window named \"%s\" in time\n", wanted.c_str());
