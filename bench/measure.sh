@@ -10,7 +10,8 @@
 #   --reps N           launches of each program, interleaved: rep 1 of every program, then rep 2, ... (3)
 #   --settle S         seconds from the window to the first memory reading (3)
 #   --idle S           seconds of CPU on the title screen (5)
-#   --play S           seconds of CPU in play, after the start action (20)
+#   --play S           seconds of CPU in play, after the start action (20; at most 20 for the game, whose
+#                      pairs, with no key pressed, pile up in the middle and end the game about 24 s in)
 #   --timeout S        seconds a program may take to show its window (20)
 #   --programs LIST    any of game,bare,kblocks,quadrapassel, comma-separated (all; a peer not installed is
 #                      left out and said so)
@@ -57,6 +58,9 @@ for n in "$reps" "$settle" "$idle" "$play" "$timeout"; do
   [[ $n =~ ^[0-9]+([.][0-9]+)?$ ]] || fail "not a number: $n"
 done
 [[ $reps =~ ^[1-9][0-9]*$ ]] || fail "--reps wants a whole number from 1"
+if [[ ,$programs, == *,game,* ]] && awk -v s="$play" 'BEGIN { exit !(s > 20) }'; then
+  fail "--play $play: the game is over before that, with no key pressed; at most 20 s"
+fi
 
 if [ $install_peers = 1 ]; then
   sudo=""
