@@ -113,9 +113,9 @@ for program in ${programs//,/ }; do
       fi
       ;;
     kblocks | quadrapassel)
-      if [ -x /usr/games/$program ] && [ $program = kblocks ]; then
+      if [ -x "/usr/games/$program" ] && [ "$program" = kblocks ]; then
         add_program kblocks KBlocks KBlocks "key ctrl+n" /usr/games/kblocks
-      elif [ -x /usr/games/$program ]; then
+      elif [ -x "/usr/games/$program" ]; then
         # Its play button: Debian 12's Quadrapassel crashes on a ctrl+n sent to its focused window here.
         add_program quadrapassel Quadrapassel Quadrapassel "mousemove --window {W} 492 536 click 1" /usr/games/quadrapassel
       else
@@ -169,7 +169,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$o
 xvfb=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start (see $out/logs/xvfb.log)"
-export DISPLAY=:$(head -n 1 "$scratch/display")
+DISPLAY=:$(head -n 1 "$scratch/display")
+export DISPLAY
 
 read -r DBUS_SESSION_BUS_ADDRESS bus < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd ' ') ||
   fail "dbus-daemon did not start"
@@ -212,7 +213,7 @@ echo "program,rep,map_ms,rss_idle_kib,hwm_idle_kib,cpu_idle_ms,idle_ms,rss_play_
   >"$out/raw.csv"
 # run INDEX REP; rep 0 is the warm-up, not recorded.
 run() {
-  local i=$1 rep=$2 key=${keys[$1]} result window map_ms status=ok
+  local i=$1 rep=$2 key=${keys[$1]} window map_ms status=ok
   local rss_idle hwm_idle cpu_idle idle_ms rss_play="" hwm_play="" cpu_play="" play_ms="" c1 c2 w1 w2
   # The clock runs in the background so that a signal reaches this script's trap at once.
   "$clock" "${names[$i]}" $((${timeout%.*} * 1000)) "$out/logs/$key-$rep.log" -- "${commands[$i]}" \
@@ -243,6 +244,7 @@ run() {
   if [ -n "${starts[$i]}" ] && alive "$current"; then
     # No window manager gives the focus, and a key goes to the focused window.
     if [[ ${starts[$i]} == key* ]]; then timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true; fi
+    # shellcheck disable=SC2086 # the action is xdotool's words
     xdotool ${starts[$i]//\{W\}/$window} || true
     sleep 1
     w1=$(now_ms) c1=$(cpu_ticks "$current")
