@@ -315,11 +315,14 @@ done
     NR > 1 { runs[$1]++ }
     END {
       n = split(labels, key, ","); split(names, label, ",")
-      print "| program | exec to window (ms) | RSS idle | peak RSS idle | CPU idle | RSS in play | peak RSS in play | CPU in play | runs measured |"
-      print "|---|---|---|---|---|---|---|---|---|"
+      bare_map = median(values["bare", "map"])
+      print "| program | exec to window (ms) | ÷ bare window | RSS idle | peak RSS idle | CPU idle | RSS in play | peak RSS in play | CPU in play | runs measured |"
+      print "|---|---|---|---|---|---|---|---|---|---|"
       for (i = 1; i <= n; i++) {
         k = key[i]
-        printf "| %s | %s | %s | %s | %s | %s | %s | %s | %d/%d |\n", label[i], spread(values[k, "map"], "%.0f"),
+        map = median(values[k, "map"])
+        printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %d/%d |\n", label[i], spread(values[k, "map"], "%.0f"),
+          map != "" && bare_map != "" ? sprintf("%.2fx", map / bare_map) : "n/a",
           spread(values[k, "rss_idle"], "%.1f"), spread(values[k, "hwm_idle"], "%.1f"), spread(values[k, "cpu_idle"], "%.2f"),
           spread(values[k, "rss_play"], "%.1f"), spread(values[k, "hwm_play"], "%.1f"), spread(values[k, "cpu_play"], "%.2f"),
           ok[k], runs[k]
@@ -330,7 +333,7 @@ done
         }
       }
       if (songs == 0) exit
-      game_map = median(values["game", "map"]); bare_map = median(values["bare", "map"])
+      game_map = median(values["game", "map"])
       rss = median(song_rss); cpu = median(song_cpu)
       print ""
       printf "The game against its targets (start-up over all %d launches of the game; memory and CPU the median of the %d songs'"'"' medians):\n\n", count(values["game", "map"]), songs
