@@ -16,7 +16,8 @@
 #   --programs LIST    any of game,bare,kblocks,quadrapassel, comma-separated (all; a peer not installed is
 #                      left out and said so)
 #   --songs LIST       the game's songs to play, comma-separated (every NAME.mid beside the game)
-#   --out DIR          where raw.csv, summary.md, the programs' logs and screenshots go (bench-results-DATE)
+#   --out DIR          where raw.csv, summary.md, the programs' logs and screenshots go
+#                      (BUILD_DIR/bench-results-DATE)
 #   --no-warmup        no discarded first launch of each program
 #   --install-peers    apt-get the peers KBlocks and Quadrapassel and the PulseAudio server first
 #
@@ -29,13 +30,17 @@
 # The game is played once per song: the lifecycle picks a song at random, so each song gets a scratch
 # folder where the game is hard-linked (it finds its sounds beside its own path) and every song name is a
 # link to the one wanted. START is the label at (589, 85) of the window at size x1; KBlocks starts with
-# ctrl+n, Quadrapassel with its play button; the bare Qt window (build/bench/kvz_bare_window) only starts, as the yardstick for start-up.
+# ctrl+n, Quadrapassel with its play button; the bare Qt window (build/bench/kvz_bare_window) only starts,
+# as the yardstick for start-up.
 # Exit status: 0 when every launch measured, 1 when one showed no window or died, 2 on a setup error.
 set -euo pipefail
 
+fail() { echo "measure.sh: $*" >&2; exit 2; }
 build=build reps=3 settle=3 idle=5 play=20 timeout=20 programs=game,bare,kblocks,quadrapassel songs=""
 out="" warmup=1 install_peers=0
 while [ $# -gt 0 ]; do
+  [[ $1 != --*[a-z] || $1 == --no-warmup || $1 == --install-peers || $1 == --help || $# -ge 2 ]] ||
+    fail "$1 wants a value"
   case "$1" in
     --build) build=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
@@ -53,7 +58,6 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-fail() { echo "measure.sh: $*" >&2; exit 2; }
 for n in "$reps" "$settle" "$idle" "$play" "$timeout"; do
   [[ $n =~ ^[0-9]+([.][0-9]+)?$ ]] || fail "not a number: $n"
 done
@@ -76,9 +80,37 @@ build=$(cd "$build" && pwd) || fail "no build tree"
 clock=$build/bench/kvz-map-clock
 [ -x "$clock" ] || fail "$clock is missing: cmake --build $build --target kvz-map-clock"
 
-out=${out:-$PWD/bench-results-$(date +%Y%m%d-%H%M%S)}
-mkdir -p "$out/logs" "$out/shots"
-out=$(cd "$out" && pwd)
+# ---- processes, and the clean-up of all this script starts ------------------------------------------------
+current="" helper="" xvfb="" bus="" pulse="" scratch=""
+# Every process as "PID STATE PPID PGRP SESSION ..." (/proc/PID/stat after the command's name, so utime
+# is field 13). A process may end between the glob and the read: getline skips it where a file argument
+# would stop mawk.
+processes() {
+  awk 'BEGIN { for (i = 1; i < ARGC; i++) if ((getline line < ARGV[i]) > 0) {
+                 pid = ARGV[i]; gsub(/[^0-9]/, "", pid); sub(/.*\) /, "", line); print pid, line; close(ARGV[i]) } }' \
+    /proc/[0-9]*/stat
+}
+# The live processes of a session (a program started by the clock leads one). The programs outlive the
+# clock, so their parent is init, which may be slow to reap them: a zombie counts as gone.
+session_pids() { processes | awk -v s="$1" '$5 == s && $2 != "Z" { print $1 }'; }
+alive() { processes | awk -v p="$1" '$1 == p && $2 != "Z" { found = 1 } END { exit !found }'; }
+end_session() {  # TERM, up to three seconds' grace, then KILL
+  kill -TERM -- "-$1" 2>/dev/null || return 0
+  for _ in $(seq 30); do [ -n "$(session_pids "$1")" ] || return 0; sleep 0.1; done
+  kill -KILL -- "-$1" 2>/dev/null || true
+}
+clean_up() {
+  set +e
+  [ -n "$helper" ] && kill "$helper" 2>/dev/null && wait "$helper" 2>/dev/null
+  [ -n "$current" ] && end_session "$current"
+  for pid in $pulse $bus $xvfb; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null
+  [ -n "$scratch" ] && rm -rf "$scratch"
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 scratch=$(mktemp -d)
 
 # ---- the programs: key | label | window name | start action | command -----------------------------------
@@ -117,7 +149,8 @@ for program in ${programs//,/ }; do
         add_program kblocks KBlocks KBlocks "key ctrl+n" /usr/games/kblocks
       elif [ -x "/usr/games/$program" ]; then
         # Its play button: Debian 12's Quadrapassel crashes on a ctrl+n sent to its focused window here.
-        add_program quadrapassel Quadrapassel Quadrapassel "mousemove --window {W} 492 536 click 1" /usr/games/quadrapassel
+        add_program quadrapassel Quadrapassel Quadrapassel "mousemove --window {W} 492 536 click 1" \
+          /usr/games/quadrapassel
       else
         notes+=("/usr/games/$program is not installed (--install-peers installs it)")
       fi
@@ -127,37 +160,11 @@ for program in ${programs//,/ }; do
 done
 count=${#keys[@]}
 [ "$count" -gt 0 ] || fail "nothing to measure"
+out=${out:-$build/bench-results-$(date +%Y%m%d-%H%M%S)}
+mkdir -p "$out/logs" "$out/shots"
+out=$(cd "$out" && pwd)
 
 # ---- the private desktop --------------------------------------------------------------------------------
-current="" helper="" xvfb="" bus="" pulse=""
-# Every process as "PID STATE PPID PGRP SESSION ..." (/proc/PID/stat after the command's name, so utime
-# is field 13). A process may end between the glob and the read: getline skips it where a file argument
-# would stop mawk.
-processes() {
-  awk 'BEGIN { for (i = 1; i < ARGC; i++) if ((getline line < ARGV[i]) > 0) {
-                 pid = ARGV[i]; gsub(/[^0-9]/, "", pid); sub(/.*\) /, "", line); print pid, line; close(ARGV[i]) } }' \
-    /proc/[0-9]*/stat
-}
-# The live processes of a session (a program started by the clock leads one). The programs outlive the
-# clock, so their parent is init, which may be slow to reap them: a zombie counts as gone.
-session_pids() { processes | awk -v s="$1" '$5 == s && $2 != "Z" { print $1 }'; }
-alive() { processes | awk -v p="$1" '$1 == p && $2 != "Z" { found = 1 } END { exit !found }'; }
-end_session() {  # TERM, up to three seconds' grace, then KILL
-  kill -TERM -- "-$1" 2>/dev/null || return 0
-  for _ in $(seq 30); do [ -n "$(session_pids "$1")" ] || return 0; sleep 0.1; done
-  kill -KILL -- "-$1" 2>/dev/null || true
-}
-clean_up() {
-  set +e
-  [ -n "$helper" ] && kill "$helper" 2>/dev/null && wait "$helper" 2>/dev/null
-  [ -n "$current" ] && end_session "$current"
-  for pid in $pulse $bus $xvfb; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap clean_up EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/.local/share
 export XDG_CACHE_HOME=$scratch/home/.cache XDG_RUNTIME_DIR=$scratch/runtime
@@ -190,7 +197,8 @@ if command -v pulseaudio >/dev/null; then
   else
     kill "$pulse" 2>/dev/null || true
     pulse=""
-    audio="SDL's disk driver into /dev/null for the game (PulseAudio did not start, see logs/pulse.log); no sound device for the others"
+    audio="SDL's disk driver into /dev/null for the game (PulseAudio did not start, see logs/pulse.log);"
+    audio+=" no sound device for the others"
   fi
 fi
 if [ -z "$pulse" ]; then export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null; fi
@@ -277,12 +285,14 @@ done
 {
   echo "# Start-up, memory and CPU ($(date -u '+%F %H:%M') UTC, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
   echo
-  echo "Audio: $audio. $reps launch(es) of each program, interleaved$([ $warmup = 1 ] && echo ', after one discarded warm-up launch each');"
+  echo -n "Audio: $audio. $reps launch(es) of each program, interleaved"
+  echo "$([ $warmup = 1 ] && echo ', after one discarded warm-up launch each');"
   echo "memory ${settle} s after the window, CPU over ${idle} s on the title screen and ${play} s in play."
   echo "Median [min-max]; MiB; CPU in % of one core. The game is measured once per song."
   for note in "${notes[@]}"; do echo "Left out: $note."; done
   echo
-  awk -F, -v labels="$(printf '%s\n' "${keys[@]}" | paste -sd,)" -v names="$(printf '%s\n' "${labels[@]}" | paste -sd,)" '
+  awk -F, -v labels="$(printf '%s\n' "${keys[@]}" | paste -sd,)" \
+    -v names="$(printf '%s\n' "${labels[@]}" | paste -sd,)" '
     # Sorts the space-separated numbers of `list` into `sorted` (mawk has no asort) and returns how many.
     function sort(list, sorted,   n, i, j, v) {
       n = split(list, sorted, " ")
@@ -309,14 +319,17 @@ done
       ok[$1]++
       add($1, "map", $3); add($1, "rss_idle", $4 / 1024); add($1, "hwm_idle", $5 / 1024)
       add($1, "cpu_idle", 100 * $6 / $7)
-      if ($11 != "") { add($1, "rss_play", $8 / 1024); add($1, "hwm_play", $9 / 1024); add($1, "cpu_play", 100 * $10 / $11) }
+      if ($11 != "") {
+        add($1, "rss_play", $8 / 1024); add($1, "hwm_play", $9 / 1024); add($1, "cpu_play", 100 * $10 / $11)
+      }
       if ($1 ~ /^game-/) { add("game", "map", $3) }
     }
     NR > 1 { runs[$1]++ }
     END {
       n = split(labels, key, ","); split(names, label, ",")
       bare_map = median(values["bare", "map"])
-      print "| program | exec to window (ms) | ÷ bare window | RSS idle | peak RSS idle | CPU idle | RSS in play | peak RSS in play | CPU in play | runs measured |"
+      printf "| program | exec to window (ms) | ÷ bare window | RSS idle | peak RSS idle | CPU idle "
+      print "| RSS in play | peak RSS in play | CPU in play | runs measured |"
       print "|---|---|---|---|---|---|---|---|---|---|"
       for (i = 1; i <= n; i++) {
         k = key[i]
@@ -336,14 +349,18 @@ done
       game_map = median(values["game", "map"])
       rss = median(song_rss); cpu = median(song_cpu)
       print ""
-      printf "The game against its targets (start-up over all %d launches of the game; memory and CPU the median of the %d songs'"'"' medians):\n\n", count(values["game", "map"]), songs
+      printf "The game against its targets (start-up over all %d launches of the game; memory and CPU the ", count(values["game", "map"])
+      printf "median of the %d songs'"'"' medians):\n\n", songs
       print "| measure | the game | target | met |"
       print "|---|---|---|---|"
       if (game_map != "") {
         ratio = bare_map != "" ? sprintf(", %.2fx the bare Qt window'"'"'s %.0f ms (aim under 1.5x)", game_map / bare_map, bare_map) : ""
         printf "| exec to window | %.0f ms%s | at most 100 ms | %s |\n", game_map, ratio, game_map <= 100 ? "yes" : "no"
       }
-      if (rss != "") printf "| RSS in play, music included | %.1f MiB = %.1f MB | under 45 MB | %s |\n", rss, rss * 1.048576, rss * 1.048576 < 45 ? "yes" : "no"
+      if (rss != "") {
+        printf "| RSS in play, music included | %.1f MiB = %.1f MB | under 45 MB | %s |\n", rss, rss * 1.048576,
+          rss * 1.048576 < 45 ? "yes" : "no"
+      }
       if (cpu != "") printf "| CPU in play, music included | %.2f %% of a core | under 2 %% | %s |\n", cpu, cpu < 2 ? "yes" : "no"
     }' "$out/raw.csv"
 } >"$out/summary.md"
