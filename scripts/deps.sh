@@ -12,8 +12,8 @@ kvz_packages=(
   sox abcmidi
   # the high-score loader's fuzzer
   clang libclang-rt-14-dev
-  # the black-box run under a virtual display
-  xvfb xauth xdotool x11-utils
+  # the black-box run under a virtual display; bench/measure.sh's window clock (xcb) and session bus
+  xvfb xauth xdotool x11-utils libxcb1-dev dbus-daemon
   # the desktop entry's and the metainfo's validators
   appstream desktop-file-utils
   # the Debian package and its check, the game on Wayland
