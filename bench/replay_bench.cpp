@@ -7,6 +7,7 @@
 #include "counting_new.h"
 #include "fresh_game.h"
 #include "game.h"
+#include "key_codes.h"
 #include "null_ports.h"
 #include "recorder.h"
 
@@ -58,7 +59,7 @@ struct RecordedRig {
     StartIfOver(recording);
     ++tick;
     if (tick % 3 == 0) {
-      const auto key = static_cast<std::int16_t>(37 + (tick / 3) % 4);
+      const std::int16_t key = keys::kArrows[static_cast<std::size_t>((tick / 3) % 4)];
       if (recording) {
         recorder.Around(replay::Entry::kKey, key, [&] { game.HandleKey(key); });
       } else {

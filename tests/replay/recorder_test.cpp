@@ -21,6 +21,7 @@
 #include "counting_new.h"
 #include "fresh_game.h"
 #include "game.h"
+#include "key_codes.h"
 #include "null_ports.h"
 #include "recorded_game.h"
 #include "recorder.h"
@@ -195,7 +196,7 @@ TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
     }
     const long before = testing::AllocationCount();
     if (tick % 3 == 0) {
-      const auto key = static_cast<std::int16_t>(37 + (tick / 3) % 4);
+      const std::int16_t key = keys::kArrows[static_cast<std::size_t>((tick / 3) % 4)];
       recorder.Around(replay::Entry::kKey, key, [&] { game.HandleKey(key); });
     }
     recorder.Around(replay::Entry::kTick, 0, [&] { game.GameTick(); });

@@ -13,6 +13,7 @@
 #include "game_state.h"
 #include "recording_ports.h"
 #include "game.h"
+#include "key_codes.h"
 #include "lifecycle.h"
 #include "null_ports.h"
 #include "recorder.h"
@@ -105,7 +106,6 @@ inline double PlacementScore(const GameState& state) {
 // The keys a player who looks one pair ahead would press for the falling pair: every first key (or none),
 // every run of one key, every last key, tried on a copy of the game; the most points win.
 inline std::vector<std::int16_t> PlannedKeys(const GameState& state, std::mt19937_64& player) {
-  static constexpr std::array<std::int16_t, 4> kArrows{37, 38, 39, 40};
   NullDisplay display;
   NullPanel panel;
   NullTimer timer;
@@ -118,23 +118,23 @@ inline std::vector<std::int16_t> PlannedKeys(const GameState& state, std::mt1993
   NoGameEnd no_end;
   std::vector<std::int16_t> best;
   double best_score = -1;
-  std::vector<std::int16_t> keys;
-  for (std::int16_t first : {std::int16_t{0}, kArrows[0], kArrows[1], kArrows[2], kArrows[3]}) {
-    for (std::int16_t run : kArrows) {
+  std::vector<std::int16_t> tried;
+  for (std::int16_t first : {keys::kNone, keys::kLeft, keys::kUp, keys::kRight, keys::kDown}) {
+    for (std::int16_t run : keys::kArrows) {
       for (int count = 0; count <= 7; ++count) {
-        for (std::int16_t last : kArrows) {
-          keys.clear();
-          if (first != 0) keys.push_back(first);
-          keys.insert(keys.end(), static_cast<std::size_t>(count), run);
-          keys.push_back(last);
+        for (std::int16_t last : keys::kArrows) {
+          tried.clear();
+          if (first != keys::kNone) tried.push_back(first);
+          tried.insert(tried.end(), static_cast<std::size_t>(count), run);
+          tried.push_back(last);
           GameState trial = state;
           Game game(trial, ports, no_end);
-          for (std::int16_t key : keys) game.HandleKey(key);
+          for (std::int16_t key : tried) game.HandleKey(key);
           // Ties go any way, so the games differ.
           const double score = PlacementScore(trial) + std::uniform_real_distribution<double>(0.0, 0.5)(player);
           if (score > best_score) {
             best_score = score;
-            best = keys;
+            best = tried;
           }
         }
       }
@@ -170,7 +170,6 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
   const auto pick = [&player](int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(player);
   };
-  constexpr std::array<std::int16_t, 8> kAccepted{37, 38, 39, 40, 98, 100, 102, 104};
   constexpr std::array<const char*, 5> kNames{"Zed", "", "Bartholomew", "Q", "Ole"};
 
   recorder.Around(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
@@ -204,7 +203,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
       recorder.Around(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
       ++ticks;
     } else if (roll < 93) {
-      const auto key = kAccepted[static_cast<std::size_t>(pick(0, 7))];
+      const auto key = keys::kAll[static_cast<std::size_t>(pick(0, 7))];
       recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
     } else if (roll < 98) {
       const auto key = static_cast<std::int16_t>(pick(0, 255));
