@@ -10,7 +10,6 @@
 #include "key_codes.h"
 #include "null_ports.h"
 
-
 namespace kvz {
 namespace {
 
@@ -111,7 +110,7 @@ void PrepareLanding(GameState& s, std::uint64_t seed) {
   s = GameState{};
   s.Level = 1;
   s.GaugeGain = 20;
-  s.GravityGauge = 98;  // a legal gauge just short of a turn, so the chain turns gravity early
+  s.GravityGauge = 98;    // a legal gauge just short of a turn, so the chain turns gravity early
   FillField(s, seed, 6);  // six kinds chained longest among the kinds tried
   s.Board[1][7].Kind = 0;
   s.Board[1][8].Kind = 0;

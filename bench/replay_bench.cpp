@@ -125,7 +125,8 @@ void BM_AllocationsPerRecordedTick(benchmark::State& bench) {
       ++ticks;
     }
   }
-  bench.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks > 0 ? ticks : 1);
+  bench.counters["allocations_per_tick"] =
+      static_cast<double>(allocations) / static_cast<double>(ticks > 0 ? ticks : 1);
 }
 BENCHMARK(BM_AllocationsPerRecordedTick);
 

@@ -110,14 +110,15 @@ int Latency(int samples, const std::string& shots) {
   int games = 0;
   int shot = 0;
   auto save = [&](const char* what) {
-    if (!shots.empty()) game.window.grab().save(QString::fromStdString(shots + "/" + std::to_string(shot++) + "-" + what + ".png"));
+    if (!shots.empty())
+      game.window.grab().save(QString::fromStdString(shots + "/" + std::to_string(shot++) + "-" + what + ".png"));
   };
   Wait(500);
   save("title");
   while (static_cast<int>(latencies.size()) < samples && games < 20) {
-    Press(pad, SDL_CONTROLLER_BUTTON_START);   // S T A R T
+    Press(pad, SDL_CONTROLLER_BUTTON_START);  // S T A R T
     ++games;
-    Wait(250);   // the first tick steps the pair off its spawn cells, where it cannot move
+    Wait(250);  // the first tick steps the pair off its spawn cells, where it cannot move
     int drops = 0;
     while (game.window.lblPause->isEnabled() && static_cast<int>(latencies.size()) < samples) {
       // Across gravity, a few cells one way or the other; each move shows at the next tick.
@@ -155,7 +156,9 @@ int Latency(int samples, const std::string& shots) {
   }
   std::sort(latencies.begin(), latencies.end());
   if (latencies.empty()) return 1;
-  const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))]; };
+  const auto at = [&](double q) {
+    return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
+  };
   std::printf("pad press to field repaint over %zu drops in %d games: median %.1f ms, p90 %.1f ms, max %.1f ms\n",
               latencies.size(), games, at(0.5), at(0.9), latencies.back());
   return 0;

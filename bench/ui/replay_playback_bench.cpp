@@ -18,7 +18,8 @@ const testing::RecordedGame& LongGame() {
   // the next seed is tried.
   static const testing::RecordedGame game = [] {
     testing::RecordedGame played;
-    for (std::uint64_t seed = 11; played.ticks < 10'000; ++seed) played = testing::PlayRecordedGame(seed, 100, 10'000, 1000);
+    for (std::uint64_t seed = 11; played.ticks < 10'000; ++seed)
+      played = testing::PlayRecordedGame(seed, 100, 10'000, 1000);
     return played;
   }();
   return game;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string_view>
 
-
 namespace kvz {
 
 namespace {
@@ -42,16 +41,28 @@ std::string Speed(CommandLine& line, std::string_view value) { return replay::Pa
 
 constexpr Option kOptions[] = {
     {"--no-music", "", "play without music for this run",
-     [](CommandLine& line, std::string_view) { line.overrides.music = false; return std::string(); }},
+     [](CommandLine& line, std::string_view) {
+       line.overrides.music = false;
+       return std::string();
+     }},
     {"--no-sound", "", "play without sound effects for this run",
-     [](CommandLine& line, std::string_view) { line.overrides.effects = false; return std::string(); }},
+     [](CommandLine& line, std::string_view) {
+       line.overrides.effects = false;
+       return std::string();
+     }},
     {"--scale", "N", "show the window N times larger (1, 2 or 3) for this run", Scale},
     {"--replay", "FILE", "watch a recorded game (a .kvz file) in the window instead of playing", ReplayFile},
     {"--speed", "S", "with --replay: S times the game's pace (0.25 to 16), or max", Speed},
     {"--help", "", "show this help and exit",
-     [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::kHelp; return std::string(); }},
+     [](CommandLine& line, std::string_view) {
+       line.action = CommandLine::Action::kHelp;
+       return std::string();
+     }},
     {"--version", "", "show the version and exit",
-     [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::kVersion; return std::string(); }},
+     [](CommandLine& line, std::string_view) {
+       line.action = CommandLine::Action::kVersion;
+       return std::string();
+     }},
 };
 
 CommandLine Fail(std::string error) {
@@ -91,8 +102,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText(const std::string& program) {
-  std::string text = "Usage: " + program + " [OPTION]...\n" +
-                     "A falling-blocks puzzle where gravity turns.\n\nOptions:\n";
+  std::string text =
+      "Usage: " + program + " [OPTION]...\n" + "A falling-blocks puzzle where gravity turns.\n\nOptions:\n";
   for (const Option& option : kOptions) {
     std::string left = "  " + std::string(option.name);
     if (!option.value_name.empty()) left += " " + std::string(option.value_name);

@@ -23,7 +23,8 @@ struct CommandLine {
   std::string error;
 };
 
-// `arguments` are argv[1..]. Accepts "--scale N" and "--scale=N" (and so every option with a value). The first fault ends the parsing;
+// `arguments` are argv[1..]. Accepts "--scale N" and "--scale=N" (and so every option with a value). The first fault
+// ends the parsing;
 // --help and --version win over any other option that comes before them.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

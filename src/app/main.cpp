@@ -134,9 +134,8 @@ int main(int argc, char* argv[]) {
 
   // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
   // a signal's exit status says it came, as the signal's own would (128 + its number).
-  kvz::QuitSignals quit_signals([&window](int signal) {
-    window.EndThen([signal] { QCoreApplication::exit(128 + signal); });
-  });
+  kvz::QuitSignals quit_signals(
+      [&window](int signal) { window.EndThen([signal] { QCoreApplication::exit(128 + signal); }); });
   QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
 
   // Watching a replay plays with the player's sound options and size, but offers no menu: it changes no

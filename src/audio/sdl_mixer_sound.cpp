@@ -130,8 +130,7 @@ Mix_Chunk* SdlMixerSound::Load(const std::string& file) {
   const std::optional<std::vector<char>> bytes = ReadSmallRegularFile(file, kMaxWaveBytes);
   if (!bytes) return nullptr;
   // The mixer decodes into buffers of its own; the bytes read are not needed after this.
-  Mix_Chunk* chunk =
-      Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), /*freesrc=*/1);
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), /*freesrc=*/1);
   if (chunk != nullptr) chunks_.emplace(file, chunk);
   return chunk;
 }

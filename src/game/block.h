@@ -10,7 +10,7 @@ namespace kvz {
 constexpr std::int16_t kTrue = -1;
 constexpr std::int16_t kFalse = 0;
 
-constexpr int kBoardSize = 16;   // rows and columns 0..15; 0 and 15 are the wall ring
+constexpr int kBoardSize = 16;  // rows and columns 0..15; 0 and 15 are the wall ring
 constexpr int kFieldFirst = 1;
 constexpr int kFieldLast = 14;
 
@@ -18,9 +18,9 @@ constexpr int kFieldLast = 14;
 struct Block {
   std::int16_t X = 0;
   std::int16_t Y = 0;
-  std::int16_t Kind = 0;   // 0 empty, 1..7 World, Sand, Magma, Jari, Green, Stone, Ruby
-  std::int16_t Lock = 0;   // frozen counter of the cell; above 0 the cell is frozen
-  std::int16_t Mark = 0;   // -1 marked for removal (or greyed at game over)
+  std::int16_t Kind = 0;  // 0 empty, 1..7 World, Sand, Magma, Jari, Green, Stone, Ruby
+  std::int16_t Lock = 0;  // frozen counter of the cell; above 0 the cell is frozen
+  std::int16_t Mark = 0;  // -1 marked for removal (or greyed at game over)
 
   friend bool operator==(const Block&, const Block&) = default;
 };

@@ -27,8 +27,7 @@ void Game::RedrawBoard() {
       const Block& cell = rules::Cell(s.Board, column, row);
       Block& shown = rules::Cell(s.ShownBoard, column, row);
       if (cell.Kind != shown.Kind || cell.Lock != shown.Lock || cell.Mark != shown.Mark) {
-        ports_.display.DrawTile(CellTileName(cell), static_cast<std::int16_t>(column),
-                                static_cast<std::int16_t>(row));
+        ports_.display.DrawTile(CellTileName(cell), static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
         ++drawn;
       }
       shown = cell;

@@ -16,23 +16,14 @@ struct Arrow {
 bool ArrowOfKey(std::int16_t key_code, Arrow& arrow) {
   switch (key_code) {
     case keys::kLeft:
-    case keys::kPad4:
-      arrow = {-1, 0};
-      return true;
+    case keys::kPad4: arrow = {-1, 0}; return true;
     case keys::kUp:
-    case keys::kPad8:
-      arrow = {0, -1};
-      return true;
+    case keys::kPad8: arrow = {0, -1}; return true;
     case keys::kRight:
-    case keys::kPad6:
-      arrow = {+1, 0};
-      return true;
+    case keys::kPad6: arrow = {+1, 0}; return true;
     case keys::kDown:
-    case keys::kPad2:
-      arrow = {0, +1};
-      return true;
-    default:
-      return false;
+    case keys::kPad2: arrow = {0, +1}; return true;
+    default: return false;
   }
 }
 

@@ -7,8 +7,7 @@
 
 namespace kvz {
 
-Game::Game(GameState& state, const Ports& ports, GameEnd& ending)
-    : state_(state), ports_(ports), ending_(ending) {}
+Game::Game(GameState& state, const Ports& ports, GameEnd& ending) : state_(state), ports_(ports), ending_(ending) {}
 
 void Game::EndGame() {
   ports_.timer.SetInterval(0);
@@ -21,7 +20,8 @@ void Game::ShowPoints() {
   auto [end, error] = std::to_chars(text.data(), text.data() + text.size() - 1, state_.Points);
   (void)error;  // an int32 always fits
   *end++ = ' ';
-  ports_.panel.SetCaption(Caption::lblPoints, std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+  ports_.panel.SetCaption(Caption::lblPoints,
+                          std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
 }
 
 }  // namespace kvz

@@ -9,8 +9,8 @@ namespace kvz {
 struct GravityRule {
   std::int16_t dx;
   std::int16_t dy;
-  std::int16_t floor;     // the floor line: a row for vertical gravity, a column for horizontal
-  bool vertical;          // gravity 0 and 2
+  std::int16_t floor;  // the floor line: a row for vertical gravity, a column for horizontal
+  bool vertical;       // gravity 0 and 2
   std::int16_t spawn0_x, spawn0_y;
   std::int16_t spawn1_x, spawn1_y;
 };

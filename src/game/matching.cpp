@@ -15,7 +15,14 @@ struct Offset {
 
 // The eight neighbours in the order they are looked at; the centre is skipped.
 constexpr std::array<Offset, 8> kDirections{{
-    {-1, +1}, {0, +1}, {+1, +1}, {-1, 0}, {+1, 0}, {-1, -1}, {0, -1}, {+1, -1},
+    {-1, +1},
+    {0, +1},
+    {+1, +1},
+    {-1, 0},
+    {+1, 0},
+    {-1, -1},
+    {0, -1},
+    {+1, -1},
 }};
 
 constexpr std::int64_t kPointsPerMatch = 50;

@@ -33,8 +33,6 @@ inline void SetKind(Grid& board, int column, int row, std::int16_t kind) {
 }
 
 // Gravity is 0..3 in play; masking keeps a stray value from indexing past the table.
-inline const GravityRule& RuleOf(std::int16_t gravity) {
-  return kGravity[static_cast<std::size_t>(gravity) & 3U];
-}
+inline const GravityRule& RuleOf(std::int16_t gravity) { return kGravity[static_cast<std::size_t>(gravity) & 3U]; }
 
 }  // namespace kvz::rules

@@ -13,10 +13,22 @@ struct NamedTile {
 
 // Compared in this order; the first equal name wins.
 constexpr std::array<NamedTile, 16> kSheet{{
-    {"bg_0", {2, 3}},    {"bg_1", {3, 3}},    {"world_0", {0, 0}}, {"world_1", {1, 0}},
-    {"sand_0", {2, 0}},  {"sand_1", {3, 0}},  {"magma_0", {0, 1}}, {"magma_1", {1, 1}},
-    {"jari_0", {2, 1}},  {"jari_1", {3, 1}},  {"green_0", {0, 2}}, {"green_1", {1, 2}},
-    {"stone_0", {2, 2}}, {"stone_1", {3, 2}}, {"ruby_0", {0, 3}},  {"ruby_1", {1, 3}},
+    {"bg_0", {2, 3}},
+    {"bg_1", {3, 3}},
+    {"world_0", {0, 0}},
+    {"world_1", {1, 0}},
+    {"sand_0", {2, 0}},
+    {"sand_1", {3, 0}},
+    {"magma_0", {0, 1}},
+    {"magma_1", {1, 1}},
+    {"jari_0", {2, 1}},
+    {"jari_1", {3, 1}},
+    {"green_0", {0, 2}},
+    {"green_1", {1, 2}},
+    {"stone_0", {2, 2}},
+    {"stone_1", {3, 2}},
+    {"ruby_0", {0, 3}},
+    {"ruby_1", {1, 3}},
 }};
 
 constexpr std::array<std::array<std::string_view, 2>, 8> kKindTiles{{
@@ -47,9 +59,7 @@ std::string_view TileName(std::int16_t kind, bool greyed) {
   return kKindTiles[static_cast<std::size_t>(kind)][greyed ? 1 : 0];
 }
 
-std::string_view CellTileName(const Block& cell) {
-  return TileName(cell.Kind, cell.Lock != 0 || cell.Mark == kTrue);
-}
+std::string_view CellTileName(const Block& cell) { return TileName(cell.Kind, cell.Lock != 0 || cell.Mark == kTrue); }
 
 SheetCell TileSheetCell(std::string_view name) {
   for (const NamedTile& tile : kSheet) {

@@ -33,7 +33,7 @@ std::string ParentDirectory(const std::string& path) {
 bool WriteFileAtomically(const std::string& path, std::initializer_list<std::string_view> pieces) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;   // the directory cannot be written: the old file, if any, stays
+  if (fd < 0) return false;  // the directory cannot be written: the old file, if any, stays
   bool written = ::fchmod(fd, 0644) == 0;
   for (std::string_view piece : pieces) written = written && WriteAll(fd, piece);
   written = written && ::fsync(fd) == 0;

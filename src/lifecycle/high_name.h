@@ -23,8 +23,8 @@ class Utf8Decoder {
 
  private:
   char32_t code_point_ = 0;
-  int needed_ = 0;          // continuation bytes still to come
-  unsigned char lower_ = 0x80;   // bounds of the next continuation byte
+  int needed_ = 0;              // continuation bytes still to come
+  unsigned char lower_ = 0x80;  // bounds of the next continuation byte
   unsigned char upper_ = 0xBF;
 };
 

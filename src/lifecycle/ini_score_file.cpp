@@ -22,9 +22,7 @@ namespace {
 
 constexpr std::int64_t kMostNegative = -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
 
-char AsciiLower(unsigned char byte) {
-  return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
-}
+char AsciiLower(unsigned char byte) { return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte); }
 
 std::string FileName(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -34,8 +32,7 @@ std::string FileName(const std::string& path) {
 // True for `name` = `base` + "." + six letters or digits, the names mkstemp gives a save's temporary file.
 bool IsTemporaryName(const std::string& name, const std::string& base) {
   constexpr std::size_t kSuffix = 6;
-  if (name.size() != base.size() + 1 + kSuffix || name.compare(0, base.size(), base) != 0 ||
-      name[base.size()] != '.') {
+  if (name.size() != base.size() + 1 + kSuffix || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') {
     return false;
   }
   for (std::size_t i = base.size() + 1; i < name.size(); ++i) {
@@ -79,7 +76,7 @@ bool ReadScoreFile(const std::string& path, std::int32_t& high_point, std::strin
   for (;;) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;   // the end, or a read error: keep what was read
+    if (got <= 0) break;  // the end, or a read error: keep what was read
     parser.Feed(chunk.data(), static_cast<std::size_t>(got));
   }
   ::close(fd);
@@ -94,7 +91,7 @@ bool ReadScoreFile(const std::string& path, std::int32_t& high_point, std::strin
 void ReplaceFile(const std::string& path, const std::string& text, const struct stat* old) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return;   // the directory cannot be written: the old file, if any, stays
+  if (fd < 0) return;  // the directory cannot be written: the old file, if any, stays
   if (old != nullptr && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
     // Only root can give a file away; for anyone else the file simply becomes theirs.
     [[maybe_unused]] const int ignored = ::fchown(fd, old->st_uid, old->st_gid);
@@ -167,8 +164,7 @@ void HighScoreParser::FeedByte(unsigned char byte) {
       for (int i = 0; i < produced; ++i) AddNameCharacter(decoded[i]);
       break;
     }
-    case Field::kSkip:
-      break;
+    case Field::kSkip: break;
   }
 }
 
@@ -185,7 +181,7 @@ void HighScoreParser::EndKey() {
 
 void HighScoreParser::AddNameCharacter(char32_t code_point) {
   if (name_characters_ == kHighNameLength) return;
-  if (name_characters_ == 0 && code_point == U' ') return;   // leading spaces are trimmed
+  if (name_characters_ == 0 && code_point == U' ') return;  // leading spaces are trimmed
   AppendUtf8(name_draft_, code_point);
   ++name_characters_;
 }
@@ -256,9 +252,7 @@ void IniScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
   ReplaceFile(path_, HighScoreFileText(high_point, high_name), replaces_file ? &old : nullptr);
 }
 
-bool DirectoryWritable(const std::string& directory) {
-  return ::access(directory.c_str(), W_OK | X_OK) == 0;
-}
+bool DirectoryWritable(const std::string& directory) { return ::access(directory.c_str(), W_OK | X_OK) == 0; }
 
 namespace {
 

@@ -44,7 +44,7 @@ class HighScoreParser {
   bool value_started_ = false;
   bool negative_ = false;
   bool has_digits_ = false;
-  bool value_ended_ = false;   // trailing spaces seen; only more spaces may follow
+  bool value_ended_ = false;  // trailing spaces seen; only more spaces may follow
   bool value_invalid_ = false;
   std::int64_t magnitude_ = 0;
   // Name value.
@@ -94,8 +94,8 @@ bool DirectoryWritable(const std::string& directory);
 
 // Where the high score is read and written.
 struct ScoreFilePlace {
-  std::string path;            // empty: nowhere, the game keeps its record in memory only
-  std::string read_fallback;   // read while `path` does not exist yet
+  std::string path;           // empty: nowhere, the game keeps its record in memory only
+  std::string read_fallback;  // read while `path` does not exist yet
 };
 
 // Where "KvZ.INI" lives. An installed copy keeps it under $XDG_DATA_HOME/kavolenz (default

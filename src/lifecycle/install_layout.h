@@ -10,7 +10,7 @@ namespace kvz {
 inline constexpr const char* kInstalledMarker = "installed";
 
 struct GameLayout {
-  std::string data_dir;   // the sounds and songs
+  std::string data_dir;  // the sounds and songs
   bool installed = false;
 };
 

@@ -17,8 +17,7 @@ constexpr std::int32_t kTickMilliseconds = 200;
 
 }  // namespace
 
-Lifecycle::Lifecycle(GameState& state, const Ports& ports, ScoreFile& scores, std::string program_dir,
-                     GameEnd* watcher)
+Lifecycle::Lifecycle(GameState& state, const Ports& ports, ScoreFile& scores, std::string program_dir, GameEnd* watcher)
     : state_(state),
       ports_(ports),
       scores_(scores),
@@ -127,8 +126,7 @@ void Lifecycle::SaveHighScore() { scores_.Save(state_.HighPoint, state_.HighName
 
 void Lifecycle::ShowHighScore(bool trailing_space) {
   ports_.panel.SetCaption(Caption::lblHighIndex, "High Score(" + state_.HighName + "):");
-  ports_.panel.SetCaption(Caption::lblHighPoint,
-                          std::to_string(state_.HighPoint) + (trailing_space ? " " : ""));
+  ports_.panel.SetCaption(Caption::lblHighPoint, std::to_string(state_.HighPoint) + (trailing_space ? " " : ""));
 }
 
 }  // namespace kvz

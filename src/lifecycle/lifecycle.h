@@ -14,7 +14,7 @@ namespace kvz {
 
 // The songs a game picks from, in list order; each lies beside the program as name + ".mid".
 inline constexpr std::array<std::string_view, 7> kSongs{"Country", "EEurope", "Hijinks", "Illusion",
-                                                         "Latin5",  "Mexico",  "BigBand"};
+                                                        "Latin5",  "Mexico",  "BigBand"};
 
 class Lifecycle final : public GameEnd {
  public:

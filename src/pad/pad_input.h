@@ -16,11 +16,11 @@ std::int16_t ArrowKeyCode(PadDirection direction);
 
 struct PadCommand {
   enum class Kind : std::uint8_t {
-    kKey,      // an arrow key press, `key` holds its code
-    kStart,    // START: clicks S T A R T when enabled, else P A U S E when enabled
-    kBack,     // BACK: clicks E X I T when enabled
-    kAccept,   // A: Yes or OK in an open box
-    kCancel,   // B: No or Cancel in an open box
+    kKey,     // an arrow key press, `key` holds its code
+    kStart,   // START: clicks S T A R T when enabled, else P A U S E when enabled
+    kBack,    // BACK: clicks E X I T when enabled
+    kAccept,  // A: Yes or OK in an open box
+    kCancel,  // B: No or Cancel in an open box
   };
   Kind kind = Kind::kKey;
   std::int16_t key = 0;

@@ -127,9 +127,12 @@ std::vector<PadCommand> SdlGamePads::Poll(std::int64_t now_ms) {
         const auto found = pads_.find(event.caxis.which);
         if (found == pads_.end()) break;
         Pad& pad = *found->second;
-        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.stick_x = event.caxis.value;
-        else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad.stick_y = event.caxis.value;
-        else break;
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+          pad.stick_x = event.caxis.value;
+        else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          pad.stick_y = event.caxis.value;
+        else
+          break;
         const PadDirection before = pad.stick.held();
         const PadDirection after = pad.stick.Update(pad.stick_x, pad.stick_y);
         if (after == before) break;

@@ -56,7 +56,7 @@ void Recorder::Drew(double value) {
   // Shortest form that reads back as exactly this double.
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
   if (random_line_open_) {
-    body_.pop_back();   // the line break, so the draws of one event share a line
+    body_.pop_back();  // the line break, so the draws of one event share a line
     Append(" ");
   } else {
     Append("random ");

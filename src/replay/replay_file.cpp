@@ -156,8 +156,7 @@ std::optional<ReplayFault> CheckReplay(const std::string& text) {
   NullSound sound;
   NullMusic music;
   NoScoreFile scores;
-  Lifecycle lifecycle(state, Ports{display, labels, stage.timer, stage, stage, sound, music, stage.random}, scores,
-                      "");
+  Lifecycle lifecycle(state, Ports{display, labels, stage.timer, stage, stage, sound, music, stage.random}, scores, "");
   std::istringstream in(text);
   script::ScriptRunner runner(in, {state, lifecycle, stage});
   try {

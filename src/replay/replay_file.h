@@ -14,8 +14,8 @@ constexpr std::size_t kLargestReplay = 32 * 1024 * 1024;
 
 struct ReplayText {
   std::string text;
-  std::string error;    // empty when `text` is the file
-  int error_line = 0;   // the line the error is about, 0 for the whole file
+  std::string error;   // empty when `text` is the file
+  int error_line = 0;  // the line the error is about, 0 for the whole file
 };
 
 // The whole file, or why it cannot be watched (missing, not a regular file, too large, unreadable).

@@ -8,8 +8,8 @@ namespace kvz::replay {
 
 struct ReplayOptions {
   std::string file;
-  double speed = 1.0;     // 0.25 to 16 times the game's own pace
-  bool fastest = false;   // "--speed max": a tick as soon as the window has repainted
+  double speed = 1.0;    // 0.25 to 16 times the game's own pace
+  bool fastest = false;  // "--speed max": a tick as soon as the window has repainted
 };
 
 // Reads the S of "--speed S" into `options`: a number from 0.25 to 16, or "max". Returns what is wrong

@@ -13,7 +13,7 @@ ReplayShelf::ReplayShelf(std::string folder, std::ostream& complaints)
     : folder_(std::move(folder)), complaints_(complaints) {}
 
 void ReplayShelf::Keep(std::string_view header, std::string_view body, bool new_high_score) {
-  if (folder_.empty()) return;   // no home at all: there is nowhere to keep anything
+  if (folder_.empty()) return;  // no home at all: there is nowhere to keep anything
   std::string failed;
   if (!MakeDirectories(folder_)) {
     failed = folder_;

@@ -74,8 +74,7 @@ std::int16_t ParseInt16(std::string_view word, long long lowest = std::numeric_l
 double ParseRandom(std::string_view word) {
   double value = 0;
   // General format, so the exponent form a recorder may write for a tiny draw reads back too.
-  const auto [end, error] =
-      std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::general);
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::general);
   if (error != std::errc() || end != word.data() + word.size() || !(value >= 0.0 && value < 1.0)) {
     throw Malformed{"a random value must be a decimal from 0 up to but not including 1, got " + Quote(word)};
   }
@@ -159,8 +158,10 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"kinds", 0, [](ScriptRunner& self, const Line&) { self.ReadGrid(true); }},
     {"locks", 0, [](ScriptRunner& self, const Line&) { self.ReadGrid(false); }},
     {"set", 2, [](ScriptRunner& self, const Line& line) { self.SetVariable(line.words[1], line.words[2]); }},
-    {"highname", kAnyArguments, [](ScriptRunner& self, const Line& line) { self.cast_.state.HighName = QuotedText(line.text); }},
-    {"pair", 6, [](ScriptRunner& self, const Line& line) {
+    {"highname", kAnyArguments,
+     [](ScriptRunner& self, const Line& line) { self.cast_.state.HighName = QuotedText(line.text); }},
+    {"pair", 6,
+     [](ScriptRunner& self, const Line& line) {
        for (std::size_t i = 0; i < 2; ++i) {
          Block& block = self.cast_.state.CurPair[i];
          block.X = ParseInt16(line.words[1 + 3 * i], 0, kBoardSize - 1);
@@ -168,43 +169,55 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
          block.Kind = ParseInt16(line.words[3 + 3 * i], 0, 7);
        }
      }},
-    {"nextpair", 2, [](ScriptRunner& self, const Line& line) {
+    {"nextpair", 2,
+     [](ScriptRunner& self, const Line& line) {
        self.cast_.state.NextPair[0].Kind = ParseInt16(line.words[1], 0, 7);
        self.cast_.state.NextPair[1].Kind = ParseInt16(line.words[2], 0, 7);
      }},
-    {"random", kAnyArguments, [](ScriptRunner& self, const Line& line) {
+    {"random", kAnyArguments,
+     [](ScriptRunner& self, const Line& line) {
        if (line.words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
        for (std::size_t i = 1; i < line.words.size(); ++i) self.cast_.stage.AppendDraw(ParseRandom(line.words[i]));
      }},
-    {"answer", kAnyArguments, [](ScriptRunner& self, const Line& line) { self.cast_.stage.SetNextAnswer(QuotedText(line.text)); }},
-    {"confirm", 1, [](ScriptRunner& self, const Line& line) {
+    {"answer", kAnyArguments,
+     [](ScriptRunner& self, const Line& line) { self.cast_.stage.SetNextAnswer(QuotedText(line.text)); }},
+    {"confirm", 1,
+     [](ScriptRunner& self, const Line& line) {
        if (line.words[1] != "yes" && line.words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
        self.cast_.stage.SetNextConfirm(line.words[1] == "yes");
      }},
     {"load", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.Load(); }},
     // A click on a disabled label is never delivered.
-    {"start", 0, [](ScriptRunner& self, const Line&) {
+    {"start", 0,
+     [](ScriptRunner& self, const Line&) {
        if (self.cast_.stage.Enabled(Button::lblStart)) self.cast_.lifecycle.ClickStart();
      }},
-    {"pause", 0, [](ScriptRunner& self, const Line&) {
+    {"pause", 0,
+     [](ScriptRunner& self, const Line&) {
        if (self.cast_.stage.Enabled(Button::lblPause)) self.cast_.lifecycle.ClickPause();
      }},
-    {"exit", 0, [](ScriptRunner& self, const Line&) {
+    {"exit", 0,
+     [](ScriptRunner& self, const Line&) {
        if (self.cast_.stage.Enabled(Button::lblExit)) self.cast_.lifecycle.ClickExit();
      }},
-    {"close", 0, [](ScriptRunner& self, const Line&) {
+    {"close", 0,
+     [](ScriptRunner& self, const Line&) {
        self.cast_.lifecycle.Close();
        self.cast_.stage.Closed();
      }},
     // The ticks are played one at a time by Next, so a watcher sees each.
-    {"tick", kAnyArguments, [](ScriptRunner& self, const Line& line) {
+    {"tick", kAnyArguments,
+     [](ScriptRunner& self, const Line& line) {
        if (line.words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
        self.pending_ticks_ = line.words.size() == 2 ? ParseInteger<long>(line.words[1], 0, 100'000'000) : 1;
      }},
-    {"key", 1, [](ScriptRunner& self, const Line& line) { self.cast_.lifecycle.game().HandleKey(ParseInt16(line.words[1])); }},
+    {"key", 1,
+     [](ScriptRunner& self, const Line& line) { self.cast_.lifecycle.game().HandleKey(ParseInt16(line.words[1])); }},
     {"spawn", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().SpawnPair(); }},
-    {"find", 0, [](ScriptRunner& self, const Line&) { self.cast_.stage.Counted(self.cast_.lifecycle.game().FindMatches()); }},
-    {"settle", 1, [](ScriptRunner& self, const Line& line) {
+    {"find", 0,
+     [](ScriptRunner& self, const Line&) { self.cast_.stage.Counted(self.cast_.lifecycle.game().FindMatches()); }},
+    {"settle", 1,
+     [](ScriptRunner& self, const Line& line) {
        self.cast_.stage.Settled(self.cast_.lifecycle.game().SettleBoard(ParseInt16(line.words[1], 0, 3)));
      }},
     {"resolve", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().ResolveBoard(); }},

@@ -50,8 +50,7 @@ bool Apply(std::string_view key, std::string_view value, Settings& settings) {
     return on.has_value();
   }
   if (key == "scale") {
-    if (value.size() != 1 || value[0] < '0' + Settings::kMinScale || value[0] > '0' + Settings::kMaxScale)
-      return false;
+    if (value.size() != 1 || value[0] < '0' + Settings::kMinScale || value[0] > '0' + Settings::kMaxScale) return false;
     settings.scale = value[0] - '0';
   }
   return true;
@@ -74,8 +73,8 @@ std::string Reason(const char* what) { return std::string(what) + ": " + std::st
 
 std::string SettingsFileText(const Settings& settings) {
   auto on_off = [](bool on) { return on ? "on" : "off"; };
-  return std::string("# KavolenZ options, written by the game when one changes\n") +
-         "music=" + on_off(settings.music) + "\n" + "effects=" + on_off(settings.effects) + "\n" +
+  return std::string("# KavolenZ options, written by the game when one changes\n") + "music=" + on_off(settings.music) +
+         "\n" + "effects=" + on_off(settings.effects) + "\n" +
          "pause_on_focus_loss=" + on_off(settings.pause_on_focus_loss) + "\n" +
          "scale=" + std::to_string(settings.scale) + "\n";
 }

@@ -36,27 +36,21 @@ QImage Picture(const char* path) {
   return ReadPng(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-LabelLook Button(QColor colour) {
-  return {colour, ArialPx(21, true, true), Qt::AlignHCenter, true, false, false};
-}
+LabelLook Button(QColor colour) { return {colour, ArialPx(21, true, true), Qt::AlignHCenter, true, false, false}; }
 
 LabelLook Heading(int pixels, QColor colour) {
   return {colour, ArialPx(pixels, true, false), Qt::AlignLeft, false, false, true};
 }
 
-LabelLook Number() {
-  return {kBlack, ArialPx(15, true, true), Qt::AlignRight, true, true, false};
-}
+LabelLook Number() { return {kBlack, ArialPx(15, true, true), Qt::AlignRight, true, true, false}; }
 
-LabelLook GaugeName() {
-  return {kWhite, ArialPx(11, true, false), Qt::AlignHCenter, true, false, false};
-}
+LabelLook GaugeName() { return {kWhite, ArialPx(11, true, false), Qt::AlignHCenter, true, false, false}; }
 
 }  // namespace
 
 MainWindow::MainWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
   setWindowTitle(QStringLiteral("KavolenZ"));
   // The icon's pictures are read here as PNG: QIcon::addFile would have the image plugins guess their
   // format when the window is shown, which hands every size to the desktop anyway.
@@ -99,8 +93,8 @@ void MainWindow::BuildPanel() {
   lblNext = new PanelLabel(panel, {6, 294, 89, 18}, QStringLiteral("Next Blocks:"), Heading(15, kBlack));
   picNext = new PictureSurface(panel, {48, 314}, {64, 64}, 2, kLightGrey);
   shpIcon = new FilledShape(panel, {4, 398, 36, 36}, kLightGrey);
-  static constexpr const char* kArrows[4] = {":/kvz/arrow-down.png", ":/kvz/arrow-left.png",
-                                             ":/kvz/arrow-up.png", ":/kvz/arrow-right.png"};
+  static constexpr const char* kArrows[4] = {":/kvz/arrow-down.png", ":/kvz/arrow-left.png", ":/kvz/arrow-up.png",
+                                             ":/kvz/arrow-right.png"};
   for (int g = 0; g < 4; ++g) {
     imgG[static_cast<std::size_t>(g)] = new FramedImage(panel, {4, 398, 36, 36}, Picture(kArrows[g]));
     imgG[static_cast<std::size_t>(g)]->setVisible(g == 0);
@@ -113,20 +107,27 @@ void MainWindow::BuildPanel() {
   lblTitle[1] = new PanelLabel(panel, {42, 454, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kWhite));
   lblTitle[0] = new PanelLabel(panel, {44, 456, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kBlack));
   lblVersion = new PanelLabel(panel, {62, 476, 81, 15}, QStringLiteral("Version 0.202 "), Heading(12, kWhite));
-  lblCopy = new PanelLabel(panel, {20, 492, 131, 15}, QStringLiteral("(C) KavolenZ team"),
-                           Heading(12, kWhite));
+  lblCopy = new PanelLabel(panel, {20, 492, 131, 15}, QStringLiteral("(C) KavolenZ team"), Heading(12, kWhite));
 
   // Front to back; raising from the back leaves the first in front.
-  QWidget* const front_to_back[] = {picNext,      lblVS,        lblPause,  lblExit,   lblStart, lblTitle[1],
-                                    lblCopy,      lblVersion,   imgLogo,   lblTitle[0], lblNext, lblG,
-                                    imgG[3],      imgG[2],      imgG[1],   imgG[0],   lblHighPoint,
-                                    lblHighIndex, lblPoints,    lblPointIndex, shpG,  shpIcon, lblD, shpD};
+  QWidget* const front_to_back[] = {picNext,   lblVS,         lblPause, lblExit,     lblStart,     lblTitle[1],
+                                    lblCopy,   lblVersion,    imgLogo,  lblTitle[0], lblNext,      lblG,
+                                    imgG[3],   imgG[2],       imgG[1],  imgG[0],     lblHighPoint, lblHighIndex,
+                                    lblPoints, lblPointIndex, shpG,     shpIcon,     lblD,         shpD};
   for (auto it = std::rbegin(front_to_back); it != std::rend(front_to_back); ++it) (*it)->raise();
 
-  connect(lblStart, &PanelLabel::clicked, this, [this] { if (handlers_.start) handlers_.start(); });
-  connect(lblPause, &PanelLabel::clicked, this, [this] { if (handlers_.pause) handlers_.pause(); });
-  connect(lblExit, &PanelLabel::clicked, this, [this] { if (handlers_.exit) handlers_.exit(); });
-  connect(lblCopy, &PanelLabel::clicked, this, [this] { if (handlers_.copy) handlers_.copy(); });
+  connect(lblStart, &PanelLabel::clicked, this, [this] {
+    if (handlers_.start) handlers_.start();
+  });
+  connect(lblPause, &PanelLabel::clicked, this, [this] {
+    if (handlers_.pause) handlers_.pause();
+  });
+  connect(lblExit, &PanelLabel::clicked, this, [this] {
+    if (handlers_.exit) handlers_.exit();
+  });
+  connect(lblCopy, &PanelLabel::clicked, this, [this] {
+    if (handlers_.copy) handlers_.copy();
+  });
 }
 
 void MainWindow::SetHandlers(WindowHandlers handlers) { handlers_ = std::move(handlers); }

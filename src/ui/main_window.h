@@ -18,7 +18,7 @@ namespace kvz {
 struct WindowHandlers {
   std::function<void()> start, pause, exit, copy;
   std::function<void(std::int16_t)> key;  // a game key code, auto-repeats included
-  std::function<void()> close;             // runs at most once per program
+  std::function<void()> close;            // runs at most once per program
 };
 
 class MainWindow final : public QWidget {

@@ -91,9 +91,9 @@ void OptionsMenu::Change(const SettingsEdit& edit) {
 void OptionsMenu::Open(QPoint global) { menu_->popup(global); }
 
 void OptionsMenu::ShowAbout() {
-  const QString text = QStringLiteral("KavolenZ %1\n\nE-Mail: %2\n%3")
-                           .arg(QStringLiteral(KVZ_VERSION), QString::fromLatin1(kSupportMail),
-                                QString::fromLatin1(kSupportWeb));
+  const QString text =
+      QStringLiteral("KavolenZ %1\n\nE-Mail: %2\n%3")
+          .arg(QStringLiteral(KVZ_VERSION), QString::fromLatin1(kSupportMail), QString::fromLatin1(kSupportWeb));
   QMessageBox box(QMessageBox::Information, QStringLiteral("About KavolenZ"), text, QMessageBox::Ok, &window_);
   box.exec();
 }
@@ -113,7 +113,7 @@ bool OptionsMenu::eventFilter(QObject* watched, QEvent* event) {
       // A right click anywhere, or the keyboard's own menu request.
       const auto* request = static_cast<QContextMenuEvent*>(event);
       Open(request->reason() == QContextMenuEvent::Mouse ? request->globalPos()
-                                                          : window_.mapToGlobal(window_.rect().center() / 2));
+                                                         : window_.mapToGlobal(window_.rect().center() / 2));
       return true;
     }
     case QEvent::KeyPress: {

@@ -43,10 +43,9 @@ void CopyNamedTile(const QImage& sheet, std::string_view name, QImage& target, i
 
 // The title figure: the floor cells (column, row) that show through the brick, in drawing order.
 constexpr std::int16_t kTitleFloor[34][2] = {
-    {14, 1}, {2, 2},   {3, 2},   {4, 2},   {13, 2},  {1, 3},   {5, 3},  {12, 3},  {1, 4},
-    {5, 4},  {11, 4},  {6, 5},   {10, 5},  {6, 6},   {9, 6},   {7, 7},  {8, 7},   {7, 8},
-    {6, 9},  {8, 9},   {5, 10},  {8, 10},  {4, 11},  {9, 11},  {14, 11}, {3, 12}, {9, 12},
-    {14, 12}, {2, 13}, {10, 13}, {11, 13}, {12, 13}, {13, 13}, {1, 14}};
+    {14, 1},  {2, 2},  {3, 2},  {4, 2},   {13, 2}, {1, 3},   {5, 3},   {12, 3},  {1, 4},   {5, 4},  {11, 4}, {6, 5},
+    {10, 5},  {6, 6},  {9, 6},  {7, 7},   {8, 7},  {7, 8},   {6, 9},   {8, 9},   {5, 10},  {8, 10}, {4, 11}, {9, 11},
+    {14, 11}, {3, 12}, {9, 12}, {14, 12}, {2, 13}, {10, 13}, {11, 13}, {12, 13}, {13, 13}, {1, 14}};
 
 // Prints `text` with its top-left at the pen and moves the pen just right of it.
 void Print(QPainter& painter, QPoint& pen, const QString& text) {
@@ -98,8 +97,7 @@ void QtDisplay::RefreshAfterRedraw(int) {
 
 void QtDisplay::DrawNextPair(const Pair& next, std::int16_t gravity) {
   QImage& picture = window_.picNext->picture();
-  for (const auto& [x, y] : kPreviewBackground)
-    CopyNamedTile(window_.picImage, kPreviewBackgroundTile, picture, x, y);
+  for (const auto& [x, y] : kPreviewBackground) CopyNamedTile(window_.picImage, kPreviewBackgroundTile, picture, x, y);
   for (const PreviewTile& tile : PreviewLayout(next, gravity))
     CopyNamedTile(window_.picImage, tile.name, picture, tile.x, tile.y);
   window_.picNext->canvas()->repaint();

@@ -8,8 +8,8 @@
 
 namespace kvz {
 
-ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& sound, Music& music, const std::string& program_dir,
-                               std::string script, QString name, int interval)
+ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& sound, Music& music,
+                               const std::string& program_dir, std::string script, QString name, int interval)
     : window_(window),
       music_(music),
       name_(std::move(name)),

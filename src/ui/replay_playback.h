@@ -22,8 +22,8 @@ namespace kvz {
 
 class ReplayPlayback final : public script::Stage, public Window, public Boxes, public ScoreFile {
  public:
-  // `state` is the program's one game state; `name` is how messages call the file; `interval` the milliseconds between ticks (0: as fast as the
-  // window repaints).
+  // `state` is the program's one game state; `name` is how messages call the file; `interval` the milliseconds between
+  // ticks (0: as fast as the window repaints).
   ReplayPlayback(GameState& state, MainWindow& window, Sound& sound, Music& music, const std::string& program_dir,
                  std::string script, QString name, int interval);
 

@@ -42,8 +42,7 @@ QFont ArialPx(int pixels, bool bold, bool italic) {
   return font;
 }
 
-Canvas::Canvas(QWidget* parent, QSize size, QColor background)
-    : QWidget(parent), picture_(size, QImage::Format_RGB32) {
+Canvas::Canvas(QWidget* parent, QSize size, QColor background) : QWidget(parent), picture_(size, QImage::Format_RGB32) {
   picture_.fill(background);
   resize(size);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,9 +103,7 @@ void PanelLabel::paintEvent(QPaintEvent*) {
   }
 }
 
-void PanelLabel::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
-}
+void PanelLabel::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
 
 void PanelLabel::mouseReleaseEvent(QMouseEvent* event) {
   // A click is a press and a release on the label; a disabled widget gets neither.
@@ -134,8 +131,7 @@ void FilledShape::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), fill_);
 }
 
-FramedImage::FramedImage(QWidget* parent, QRect place, const QImage& picture)
-    : QWidget(parent), picture_(picture) {
+FramedImage::FramedImage(QWidget* parent, QRect place, const QImage& picture) : QWidget(parent), picture_(picture) {
   setGeometry(place);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -15,7 +15,7 @@ struct Case {
   Action action;
   std::optional<bool> music, effects;
   std::optional<int> scale;
-  std::string error_part;   // a piece of the error text, for errors
+  std::string error_part;  // a piece of the error text, for errors
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -38,27 +38,25 @@ TEST_P(ACommandLine, ParsesAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ACommandLine,
-    ::testing::Values(
-        Case{{}, Action::kPlay, {}, {}, {}, ""},
-        Case{{"--no-music"}, Action::kPlay, false, {}, {}, ""},
-        Case{{"--no-sound", "--no-music"}, Action::kPlay, false, false, {}, ""},
-        Case{{"--scale", "2"}, Action::kPlay, {}, {}, 2, ""},
-        Case{{"--scale=3", "--no-sound"}, Action::kPlay, {}, false, 3, ""},
-        Case{{"--scale=1", "--scale", "2"}, Action::kPlay, {}, {}, 2, ""},   // the last one counts
-        Case{{"--help"}, Action::kHelp, {}, {}, {}, ""},
-        Case{{"--no-music", "--version", "--bogus"}, Action::kVersion, false, {}, {}, ""},
-        Case{{"--bogus"}, Action::kError, {}, {}, {}, "unknown option \"--bogus\""},
-        Case{{"-h"}, Action::kError, {}, {}, {}, "unknown option"},
-        Case{{"game.ini"}, Action::kError, {}, {}, {}, "unknown option \"game.ini\""},
-        Case{{"--scale"}, Action::kError, {}, {}, {}, "--scale needs a value (N)"},
-        Case{{"--scale", "4"}, Action::kError, {}, {}, {}, "1, 2 or 3, not \"4\""},
-        Case{{"--scale", "0"}, Action::kError, {}, {}, {}, "not \"0\""},
-        Case{{"--scale=", "2"}, Action::kError, {}, {}, {}, "not \"\""},
-        Case{{"--scale", "22"}, Action::kError, {}, {}, {}, "not \"22\""},
-        Case{{"--scale", "--no-music"}, Action::kError, {}, {}, {}, "not \"--no-music\""},
-        Case{{"--no-music=yes"}, Action::kError, {}, {}, {}, "--no-music takes no value"},
-        Case{{"--help", "--bogus"}, Action::kHelp, {}, {}, {}, ""},
-        Case{{"--bogus", "--help"}, Action::kError, {}, {}, {}, "--bogus"}));
+    ::testing::Values(Case{{}, Action::kPlay, {}, {}, {}, ""}, Case{{"--no-music"}, Action::kPlay, false, {}, {}, ""},
+                      Case{{"--no-sound", "--no-music"}, Action::kPlay, false, false, {}, ""},
+                      Case{{"--scale", "2"}, Action::kPlay, {}, {}, 2, ""},
+                      Case{{"--scale=3", "--no-sound"}, Action::kPlay, {}, false, 3, ""},
+                      Case{{"--scale=1", "--scale", "2"}, Action::kPlay, {}, {}, 2, ""},  // the last one counts
+                      Case{{"--help"}, Action::kHelp, {}, {}, {}, ""},
+                      Case{{"--no-music", "--version", "--bogus"}, Action::kVersion, false, {}, {}, ""},
+                      Case{{"--bogus"}, Action::kError, {}, {}, {}, "unknown option \"--bogus\""},
+                      Case{{"-h"}, Action::kError, {}, {}, {}, "unknown option"},
+                      Case{{"game.ini"}, Action::kError, {}, {}, {}, "unknown option \"game.ini\""},
+                      Case{{"--scale"}, Action::kError, {}, {}, {}, "--scale needs a value (N)"},
+                      Case{{"--scale", "4"}, Action::kError, {}, {}, {}, "1, 2 or 3, not \"4\""},
+                      Case{{"--scale", "0"}, Action::kError, {}, {}, {}, "not \"0\""},
+                      Case{{"--scale=", "2"}, Action::kError, {}, {}, {}, "not \"\""},
+                      Case{{"--scale", "22"}, Action::kError, {}, {}, {}, "not \"22\""},
+                      Case{{"--scale", "--no-music"}, Action::kError, {}, {}, {}, "not \"--no-music\""},
+                      Case{{"--no-music=yes"}, Action::kError, {}, {}, {}, "--no-music takes no value"},
+                      Case{{"--help", "--bogus"}, Action::kHelp, {}, {}, {}, ""},
+                      Case{{"--bogus", "--help"}, Action::kError, {}, {}, {}, "--bogus"}));
 
 TEST(CommandLineRun, HelpAndVersionGoToStandardOutputAndErrorsExitWithStatusTwo) {
   std::ostringstream out, err;

@@ -17,13 +17,25 @@ struct EffectCase {
 
 TEST(EffectTable, LooksNamesUpInAnyMixOfCapitalsButTrimsNothing) {
   const EffectCase cases[] = {
-      {"Touch", "touch.wav"},   {"touch", "touch.wav"},       {"TOUCH", "touch.wav"},
-      {"tOuCh", "touch.wav"},   {"Del", "delete.wav"},        {"Fall", "fall.wav"},
-      {"safe", "safe.wav"},     {"out", "bomb.wav"},          {"bomb", "bomb.wav"},
-      {"gameover", "gameover.wav"}, {"GameOver", "gameover.wav"}, {"Title", "KavolenZ.wav"},
+      {"Touch", "touch.wav"},
+      {"touch", "touch.wav"},
+      {"TOUCH", "touch.wav"},
+      {"tOuCh", "touch.wav"},
+      {"Del", "delete.wav"},
+      {"Fall", "fall.wav"},
+      {"safe", "safe.wav"},
+      {"out", "bomb.wav"},
+      {"bomb", "bomb.wav"},
+      {"gameover", "gameover.wav"},
+      {"GameOver", "gameover.wav"},
+      {"Title", "KavolenZ.wav"},
       // Not in the table: spaces are not trimmed, file names and near misses are no effect names.
-      {" touch", ""},           {"touch ", ""},               {"", ""},
-      {"delete", ""},           {"touch.wav", ""},            {"titl", ""},
+      {" touch", ""},
+      {"touch ", ""},
+      {"", ""},
+      {"delete", ""},
+      {"touch.wav", ""},
+      {"titl", ""},
       {"t\xc3\xb6uch", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(EffectFileName(c.name), c.file) << "name \"" << c.name << '"';

@@ -85,7 +85,9 @@ std::vector<char> LittleEndian(std::uint32_t value) {
 // A 16-bit mono 44.1 kHz wave header whose data chunk claims `data_bytes`.
 std::vector<char> WaveHeader(std::uint32_t data_bytes) {
   std::vector<char> header;
-  const auto put = [&header](const std::vector<char>& bytes) { header.insert(header.end(), bytes.begin(), bytes.end()); };
+  const auto put = [&header](const std::vector<char>& bytes) {
+    header.insert(header.end(), bytes.begin(), bytes.end());
+  };
   const auto text = [&put](const char* four) { put(std::vector<char>(four, four + 4)); };
   text("RIFF");
   put(LittleEndian(36 + data_bytes));

@@ -70,7 +70,8 @@ void EveryStepReturnsPromptly(const std::string& server) {
   std::unique_ptr<AudioSystem> audio;
   // No soundfont: loading one would time the disk, not the device.
   step("start", [&] {
-    audio = AudioSystem::Start(KVZ_SOUND_DIR, [](std::function<void()>) {}, "/nonexistent/none.sf2");
+    audio = AudioSystem::Start(
+        KVZ_SOUND_DIR, [](std::function<void()>) {}, "/nonexistent/none.sf2");
   });
   step("wait for the device", [&] {
     if (audio->WaitForDevice(Clock::now() + std::chrono::milliseconds(300))) ++failures;

@@ -43,8 +43,7 @@ TEST(Loudness, ReadsTheReferenceTonesAndGatesTheQuietParts) {
       // The relative gate drops the quiet ends.
       {"-36, -23, -36 dBFS", StereoTones(1000, {{3, -36}, {20, -23}, {3, -36}}), -23.0},
       // The absolute gate drops what lies under -70 LUFS.
-      {"-72, -36, -23, -36, -72 dBFS", StereoTones(1000, {{3, -72}, {3, -36}, {20, -23}, {3, -36}, {3, -72}}),
-       -23.0},
+      {"-72, -36, -23, -36, -72 dBFS", StereoTones(1000, {{3, -72}, {3, -36}, {20, -23}, {3, -36}, {3, -72}}), -23.0},
   };
   for (const Case& c : cases) EXPECT_NEAR(loudness::Integrated(Stereo(c.samples)), c.lufs, 0.1) << c.what;
 }

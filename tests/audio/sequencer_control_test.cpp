@@ -144,7 +144,7 @@ TEST_F(SequencerControlTest, ASongThatCannotOpenStaysSilentAndNoReportFeedsAnoth
 }
 
 TEST_F(SequencerControlTest, ManyGamesInARowRepeatTheSameCommandsAndLeaveTheTagEmpty) {
-  const std::vector<std::string> one_game{"open g.mid", "play",   "seek 0", "play", "seek 0",
+  const std::vector<std::string> one_game{"open g.mid", "play",   "seek 0", "play",  "seek 0",
                                           "play",       "seek 0", "play",   "pause", "close"};
   for (int game = 0; game < 5; ++game) {
     control_.StartMusic("g.mid");

@@ -130,8 +130,8 @@ double AudibleSeconds(const std::vector<double>& x, double rate) {
 
 struct Effect {
   const char* file;
-  double lufs;            // the loudest 400 ms as heard on both speakers, within 1 LU
-  double min_audible;     // seconds heard, to 40 dB under the loudest moment
+  double lufs;         // the loudest 400 ms as heard on both speakers, within 1 LU
+  double min_audible;  // seconds heard, to 40 dB under the loudest moment
   double max_audible;
   // Where the sound's character lies: a band that must hold at least `share_db` of its energy.
   double band_low, band_high, share_db;

@@ -21,8 +21,7 @@ TEST_F(GameTest, ClearBoardDrawsAllCellsRowByRowWallInBrickAndZeroesBothBoards) 
     for (int column = 0; column < 16; ++column) {
       const bool wall = row == 0 || row == 15 || column == 0 || column == 15;
       EXPECT_EQ(ports.log[static_cast<std::size_t>(row * 16 + column)],
-                std::string("tile ") + (wall ? "BG_0 " : "BG_1 ") + std::to_string(column) + " " +
-                    std::to_string(row));
+                std::string("tile ") + (wall ? "BG_0 " : "BG_1 ") + std::to_string(column) + " " + std::to_string(row));
     }
   }
   EXPECT_EQ(ports.log.back(), "clear");
@@ -69,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GameTest, RedrawComparesKindLockAndMarkAndNeverDrawsTheWallRing) {
   Load(EmptyRows());
-  At(3, 3).Kind = 2;                 // kind changed
-  At(5, 5).Lock = 1;                 // only the lock changed
-  At(6, 6).Mark = kTrue;             // only the mark changed
-  At(0, 7).Kind = 3;                 // wall ring: never drawn
-  At(9, 9).X = 4;                    // a field the drawing does not look at
+  At(3, 3).Kind = 2;      // kind changed
+  At(5, 5).Lock = 1;      // only the lock changed
+  At(6, 6).Mark = kTrue;  // only the mark changed
+  At(0, 7).Kind = 3;      // wall ring: never drawn
+  At(9, 9).X = 4;         // a field the drawing does not look at
 
   game.RedrawBoard();
   EXPECT_EQ(ports.log, (Lines{"tile Sand_0 3 3", "tile BG_1 5 5", "tile BG_1 6 6", "redraw 3"}));
@@ -108,11 +107,11 @@ TEST_F(GameTest, DrawNextPairHandsThePreviewPairAndGravityToTheDisplay) {
 
 TEST(TileSheetCell, FindsEverySheetNameInAnyCaseAndFallsBackToWorld) {
   const std::vector<std::pair<std::string_view, SheetCell>> cases{
-      {"World_0", {0, 0}}, {"World_1", {1, 0}}, {"Sand_0", {2, 0}},  {"Sand_1", {3, 0}},  {"Magma_0", {0, 1}},
-      {"Magma_1", {1, 1}}, {"Jari_0", {2, 1}},  {"Jari_1", {3, 1}},  {"Green_0", {0, 2}}, {"Green_1", {1, 2}},
-      {"Stone_0", {2, 2}}, {"Stone_1", {3, 2}}, {"Ruby_0", {0, 3}},  {"Ruby_1", {1, 3}},  {"BG_0", {2, 3}},
-      {"BG_1", {3, 3}},    {"bg_1", {3, 3}},    {"Bg_1", {3, 3}},    {"rUBY_1", {1, 3}},  {"STONE_0", {2, 2}},
-      {"", {0, 0}},        {"BG_2", {0, 0}},    {"bg_1 ", {0, 0}},   {"World", {0, 0}},   {"Ruby_10", {0, 0}},
+      {"World_0", {0, 0}}, {"World_1", {1, 0}}, {"Sand_0", {2, 0}}, {"Sand_1", {3, 0}},  {"Magma_0", {0, 1}},
+      {"Magma_1", {1, 1}}, {"Jari_0", {2, 1}},  {"Jari_1", {3, 1}}, {"Green_0", {0, 2}}, {"Green_1", {1, 2}},
+      {"Stone_0", {2, 2}}, {"Stone_1", {3, 2}}, {"Ruby_0", {0, 3}}, {"Ruby_1", {1, 3}},  {"BG_0", {2, 3}},
+      {"BG_1", {3, 3}},    {"bg_1", {3, 3}},    {"Bg_1", {3, 3}},   {"rUBY_1", {1, 3}},  {"STONE_0", {2, 2}},
+      {"", {0, 0}},        {"BG_2", {0, 0}},    {"bg_1 ", {0, 0}},  {"World", {0, 0}},   {"Ruby_10", {0, 0}},
   };
   for (const auto& [name, cell] : cases) EXPECT_EQ(TileSheetCell(name), cell) << "\"" << name << "\"";
 }

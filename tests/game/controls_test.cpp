@@ -86,8 +86,7 @@ TEST_P(KeyTableTest, KeyActsInItsScreenDirectionUnderEveryGravity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllGravities, KeyTableTest,
-                         ::testing::Combine(::testing::Values<std::int16_t>(0, 1, 2, 3),
-                                            ::testing::ValuesIn(kKeys)),
+                         ::testing::Combine(::testing::Values<std::int16_t>(0, 1, 2, 3), ::testing::ValuesIn(kKeys)),
                          [](const auto& param_info) {
                            return std::string(std::get<1>(param_info.param).name) + "_Gravity" +
                                   std::to_string(std::get<0>(param_info.param));
@@ -164,8 +163,8 @@ TEST_F(GameTest, MoveIntoThePartnersCellIsShownOnlyByTheNextStep) {
   EXPECT_TRUE(ports.log.empty());
 
   game.GameTick();
-  EXPECT_EQ(ports.log, (Lines{"width shpD 0", "tile BG_1 7 5", "tile BG_1 8 5", "tile Sand_0 6 6",
-                              "tile Magma_0 7 6", "redraw 4"}));
+  EXPECT_EQ(ports.log, (Lines{"width shpD 0", "tile BG_1 7 5", "tile BG_1 8 5", "tile Sand_0 6 6", "tile Magma_0 7 6",
+                              "redraw 4"}));
 }
 
 TEST_F(GameTest, DropOnTheSpawnCellsLeavesABlockInTheWallAndTheNextSpawnEndsTheGame) {

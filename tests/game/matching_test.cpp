@@ -19,13 +19,12 @@ TEST_F(ResolveBoardTest, TwoPassChainPlaysTouchDelFallDelAndScoresNineHundred) {
   game.ResolveBoard();
 
   const Lines first_pass_tiles{
-      "sound Touch",         "tile Green_1 3 12", "tile Green_1 3 13", "tile Green_1 3 14", "redraw 3",
-      "tile BG_1 3 12",      "tile BG_1 3 13",    "tile BG_1 3 14",    "redraw 3",          "sound Del",
-      "tile BG_1 3 11",      "tile Ruby_0 3 14",  "redraw 2",          "sound Fall",
+      "sound Touch",    "tile Green_1 3 12", "tile Green_1 3 13", "tile Green_1 3 14", "redraw 3",
+      "tile BG_1 3 12", "tile BG_1 3 13",    "tile BG_1 3 14",    "redraw 3",          "sound Del",
+      "tile BG_1 3 11", "tile Ruby_0 3 14",  "redraw 2",          "sound Fall",
   };
   ASSERT_GE(ports.log.size(), first_pass_tiles.size());
-  EXPECT_EQ(Lines(ports.log.begin(), ports.log.begin() + static_cast<long>(first_pass_tiles.size())),
-            first_pass_tiles);
+  EXPECT_EQ(Lines(ports.log.begin(), ports.log.begin() + static_cast<long>(first_pass_tiles.size())), first_pass_tiles);
   EXPECT_EQ(ports.Calls(), (Lines{"sound Touch", "redraw 3", "redraw 3", "sound Del", "redraw 2", "sound Fall",
                                   "caption lblPoints \"300 \"", "width shpG 10", "redraw 3", "redraw 3", "sound Del",
                                   "caption lblPoints \"900 \"", "width shpG 22", "redraw 0"}));
@@ -210,15 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShapeCase{"RowOfThree", 4, 4, {"111"}, 6}, ShapeCase{"ColumnOfThree", 4, 4, {"2", "2", "2"}, 6},
         ShapeCase{"DiagonalOfThree", 4, 4, {"3..", ".3.", "..3"}, 6},
-        ShapeCase{"AntiDiagonalOfThree", 4, 4, {"..3", ".3.", "3.."}, 6},
-        ShapeCase{"LineOfFour", 4, 4, {"1111"}, 12}, ShapeCase{"LineOfFive", 4, 4, {"11111"}, 18},
-        ShapeCase{"LineOfFourteen", 1, 6, {"55555555555555"}, 72},
+        ShapeCase{"AntiDiagonalOfThree", 4, 4, {"..3", ".3.", "3.."}, 6}, ShapeCase{"LineOfFour", 4, 4, {"1111"}, 12},
+        ShapeCase{"LineOfFive", 4, 4, {"11111"}, 18}, ShapeCase{"LineOfFourteen", 1, 6, {"55555555555555"}, 72},
         ShapeCase{"Cross", 4, 4, {".1.", "111", ".1."}, 12}, ShapeCase{"TShape", 4, 4, {"111", ".1.", ".1."}, 12},
         ShapeCase{"LShape", 4, 4, {"1..", "1..", "111"}, 12}, ShapeCase{"XShape", 4, 4, {"1.1", ".1.", "1.1"}, 12},
         ShapeCase{"TwoSeparateLines", 4, 4, {"111.222"}, 12}, ShapeCase{"TwoByThree", 4, 4, {"111", "111"}, 12},
-        ShapeCase{"ThreeByThree", 4, 4, {"777", "777", "777"}, 48},
-        ShapeCase{"AlongRowOne", 6, 1, {"444"}, 6}, ShapeCase{"AlongRowFourteen", 6, 14, {"444"}, 6},
-        ShapeCase{"AlongColumnOne", 1, 6, {"4", "4", "4"}, 6},
+        ShapeCase{"ThreeByThree", 4, 4, {"777", "777", "777"}, 48}, ShapeCase{"AlongRowOne", 6, 1, {"444"}, 6},
+        ShapeCase{"AlongRowFourteen", 6, 14, {"444"}, 6}, ShapeCase{"AlongColumnOne", 1, 6, {"4", "4", "4"}, 6},
         ShapeCase{"AlongColumnFourteen", 14, 6, {"4", "4", "4"}, 6},
         ShapeCase{"DiagonalIntoTopLeftCorner", 1, 1, {"6..", ".6.", "..6"}, 6},
         ShapeCase{"DiagonalIntoBottomRightCorner", 12, 12, {"6..", ".6.", "..6"}, 6},

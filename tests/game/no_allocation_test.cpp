@@ -1,14 +1,12 @@
 // The rules allocate nothing while a game runs: a counting global operator new watches many ticks.
 #include <gtest/gtest.h>
 
-
 #include "clock_random.h"
 #include "counting_new.h"
 #include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
 #include "null_ports.h"
-
 
 namespace kvz {
 namespace {

@@ -15,7 +15,9 @@ struct TurnCase {
   std::int16_t gain_after;
   std::int16_t raised;  // the gain during the turn's own resolution
 };
-void PrintTo(const TurnCase& c, std::ostream* out) { *out << "gravity " << c.gravity << ", level " << c.level << ", gain " << c.gain; }
+void PrintTo(const TurnCase& c, std::ostream* out) {
+  *out << "gravity " << c.gravity << ", level " << c.level << ", gain " << c.gain;
+}
 
 class TurnTableTest : public GameTest, public ::testing::WithParamInterface<TurnCase> {};
 
@@ -36,8 +38,8 @@ TEST_P(TurnTableTest, TurnCyclesGravityRaisesTheLevelAfterRightAndRaisesTheGainF
   EXPECT_EQ(state.GravityGauge, 0);
   // Nothing moves on an empty board: no "Fall", but the redraw and the resolution's "Touch" still come.
   EXPECT_EQ(ports.Calls(), (Lines{"caption lblPoints \"0 \"", "hide imgG(" + std::to_string(c.gravity) + ")",
-                                  "show imgG(" + std::to_string(c.gravity_after) + ")", "width shpG 0.1",
-                                  "redraw 0", "sound Touch", "redraw 0"}));
+                                  "show imgG(" + std::to_string(c.gravity_after) + ")", "width shpG 0.1", "redraw 0",
+                                  "sound Touch", "redraw 0"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, TurnTableTest,
@@ -87,18 +89,17 @@ TEST_F(GameTest, ResolutionEndingAtExactlyAHundredTurnsWithoutBonusAndRewritesTh
 
   game.ResolveBoard();
 
-  EXPECT_EQ(ports.Calls(),
-            (Lines{"sound Touch", "redraw 3", "redraw 3", "sound Del", "caption lblPoints \"300 \"", "width shpG 100",
-                   "redraw 0", "caption lblPoints \"300 \"", "hide imgG(0)", "show imgG(1)", "width shpG 0.1",
-                   "redraw 0", "sound Touch", "redraw 0"}));
+  EXPECT_EQ(ports.Calls(), (Lines{"sound Touch", "redraw 3", "redraw 3", "sound Del", "caption lblPoints \"300 \"",
+                                  "width shpG 100", "redraw 0", "caption lblPoints \"300 \"", "hide imgG(0)",
+                                  "show imgG(1)", "width shpG 0.1", "redraw 0", "sound Touch", "redraw 0"}));
   EXPECT_EQ(state.Points, 300);
   EXPECT_EQ(state.Gravity, 1);
   EXPECT_EQ(state.GravityGauge, 0);
 }
 
 TEST_F(GameTest, TurnHalvesTheDangerCountDroppingTheRemainder) {
-  for (const auto& [before, after] : std::vector<std::pair<std::int16_t, std::int16_t>>{
-           {150, 75}, {199, 99}, {1, 0}, {0, 0}}) {
+  for (const auto& [before, after] :
+       std::vector<std::pair<std::int16_t, std::int16_t>>{{150, 75}, {199, 99}, {1, 0}, {0, 0}}) {
     Load(EmptyRows());
     state.DangerCount = before;
     state.GravityGauge = 100;
@@ -124,9 +125,9 @@ TEST_F(GameTest, FrozenBlockHangsThroughTheFirstTurnAndFallsAtTheSecond) {
   EXPECT_EQ(At(8, 8).Kind, 1);
   EXPECT_EQ(At(8, 8).Lock, 1);
   EXPECT_EQ(At(1, 14).Kind, 2) << "the loose block slides to the new floor";
-  EXPECT_EQ(ports.log, (Lines{"caption lblPoints \"0 \"", "hide imgG(0)", "show imgG(1)", "width shpG 0.1",
-                              "sound Fall", "tile World_1 8 8", "tile Sand_0 1 14", "tile BG_1 10 14", "redraw 3",
-                              "sound Touch", "redraw 0"}));
+  EXPECT_EQ(ports.log,
+            (Lines{"caption lblPoints \"0 \"", "hide imgG(0)", "show imgG(1)", "width shpG 0.1", "sound Fall",
+                   "tile World_1 8 8", "tile Sand_0 1 14", "tile BG_1 10 14", "redraw 3", "sound Touch", "redraw 0"}));
   ports.log.clear();
 
   state.GravityGauge = 100;
@@ -142,10 +143,10 @@ TEST_F(GameTest, NestedTurnRaisesTheLevelAndEachTurnPutsBackTheGainItFound) {
   // Level 2, gravity up, gain 18. The chains of this full field fill the gauge, turning gravity right
   // (gain 18 raised to 27); that resolution fills it again and turns gravity down, making level 3 with
   // gain 17, raised to 26 for its own resolution and put back to 17; the outer turn then puts back its 18.
-  Load({"................", ".33332333141131.", ".23243442112234.", ".32212331213223.",
-        ".24442232122421.", ".34241422324133.", ".24121314343321.", ".44144442134241.",
-        ".12124213323243.", ".43141111142312.", ".41243234413444.", ".34322122313213.",
-        ".34423232111343.", ".44342221124242.", ".21212341132333.", "................"});
+  Load({"................", ".33332333141131.", ".23243442112234.", ".32212331213223.", ".24442232122421.",
+        ".34241422324133.", ".24121314343321.", ".44144442134241.", ".12124213323243.", ".43141111142312.",
+        ".41243234413444.", ".34322122313213.", ".34423232111343.", ".44342221124242.", ".21212341132333.",
+        "................"});
   state.Level = 2;
   state.Gravity = 2;
   state.GaugeGain = 18;

@@ -18,12 +18,11 @@ struct LandingCase {
   std::vector<Obstacle> obstacles;
   int depth0;  // where block 0 ends, along gravity
   int depth1;
-  int ticks;   // ticks from the spawn to the landing
+  int ticks;  // ticks from the spawn to the landing
 };
 void PrintTo(const LandingCase& c, std::ostream* out) { *out << c.name; }
 
-class LandingTest : public GameTest,
-                    public ::testing::WithParamInterface<std::tuple<std::int16_t, LandingCase>> {};
+class LandingTest : public GameTest, public ::testing::WithParamInterface<std::tuple<std::int16_t, LandingCase>> {};
 
 TEST_P(LandingTest, PairComesToRestAndTheOtherBlockRunsOnAlone) {
   const auto& [gravity, c] = GetParam();
@@ -71,15 +70,14 @@ TEST_P(LandingTest, PairComesToRestAndTheOtherBlockRunsOnAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllGravities, LandingTest,
-    ::testing::Combine(
-        ::testing::Values<std::int16_t>(0, 1, 2, 3),
-        ::testing::Values(LandingCase{"EmptyField", {}, 14, 14, 14},
-                          LandingCase{"BlockZeroStoppedOtherLaneEmpty", {{10, 7}}, 9, 14, 9},
-                          LandingCase{"BlockOneStoppedOtherLaneEmpty", {{10, 8}}, 14, 9, 9},
-                          LandingCase{"BothStoppedAtOnce", {{10, 7}, {10, 8}}, 9, 9, 9},
-                          LandingCase{"BlockZeroStoppedOtherShort", {{10, 7}, {12, 8}}, 9, 11, 9},
-                          LandingCase{"BlockOneStoppedOtherShort", {{12, 7}, {10, 8}}, 11, 9, 9},
-                          LandingCase{"StoppedOnTheFirstStep", {{2, 7}, {5, 8}}, 1, 4, 1})),
+    ::testing::Combine(::testing::Values<std::int16_t>(0, 1, 2, 3),
+                       ::testing::Values(LandingCase{"EmptyField", {}, 14, 14, 14},
+                                         LandingCase{"BlockZeroStoppedOtherLaneEmpty", {{10, 7}}, 9, 14, 9},
+                                         LandingCase{"BlockOneStoppedOtherLaneEmpty", {{10, 8}}, 14, 9, 9},
+                                         LandingCase{"BothStoppedAtOnce", {{10, 7}, {10, 8}}, 9, 9, 9},
+                                         LandingCase{"BlockZeroStoppedOtherShort", {{10, 7}, {12, 8}}, 9, 11, 9},
+                                         LandingCase{"BlockOneStoppedOtherShort", {{12, 7}, {10, 8}}, 11, 9, 9},
+                                         LandingCase{"StoppedOnTheFirstStep", {{2, 7}, {5, 8}}, 1, 4, 1})),
     [](const auto& param_info) {
       return std::string(std::get<1>(param_info.param).name) + "_Gravity" +
              std::to_string(std::get<0>(param_info.param));

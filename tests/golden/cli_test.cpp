@@ -34,7 +34,7 @@ TEST(Driver, MalformedLineExitsWithStatusTwoNamingTheLineAndKeepsEarlierOutput) 
     const auto run = sandbox.Run(c.script);
     EXPECT_EQ(run.status, 2) << c.script;
     EXPECT_NE(run.err.find(c.line), std::string::npos) << c.script << " gave: " << run.err;
-    EXPECT_EQ(run.out.rfind("count 0\n", 0), 0U) << c.script;   // the first find was printed
+    EXPECT_EQ(run.out.rfind("count 0\n", 0), 0U) << c.script;  // the first find was printed
   }
 }
 

@@ -29,7 +29,7 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, NewGameRunsItsStepsInOrder) {
   rig.lifecycle.Load();
-  rig.state.Gravity = 2;   // as a previous game may have left it
+  rig.state.Gravity = 2;  // as a previous game may have left it
   rig.state.Points = 1234;
   rig.state.Level = 5;
   rig.state.GaugeGain = 9;
@@ -42,10 +42,9 @@ TEST_F(LifecycleTest, NewGameRunsItsStepsInOrder) {
 
   rig.lifecycle.ClickStart();
 
-  EXPECT_EQ(rig.TakeLog(),
-            (Log{"focus picGame", "hide imgG(2)", "show imgG(0)", "caption lblPoints \"0 \"", "width shpG 0.1",
-                 "width shpD 0.1", "clear", "redraw 0", "next 3 4", "interval 200", "music Latin5.mid",
-                 "disable lblStart", "enable lblPause", "disable lblExit"}));
+  EXPECT_EQ(rig.TakeLog(), (Log{"focus picGame", "hide imgG(2)", "show imgG(0)", "caption lblPoints \"0 \"",
+                                "width shpG 0.1", "width shpD 0.1", "clear", "redraw 0", "next 3 4", "interval 200",
+                                "music Latin5.mid", "disable lblStart", "enable lblPause", "disable lblExit"}));
   const GameState& s = rig.state;
   EXPECT_EQ(s.Gravity, 0);
   EXPECT_EQ(s.Points, 0);
@@ -70,9 +69,9 @@ TEST_F(LifecycleTest, SongIsPickedByTheFloorOfTheDrawTimesSeven) {
     double draw;
     const char* line;
   };
-  for (const Case& c : {Case{0.0, "music Country.mid"}, Case{0.142857, "music Country.mid"},
-                        Case{0.143, "music EEurope.mid"}, Case{0.5, "music Illusion.mid"},
-                        Case{0.857142, "music Mexico.mid"}, Case{0.999999, "music BigBand.mid"}}) {
+  for (const Case& c :
+       {Case{0.0, "music Country.mid"}, Case{0.142857, "music Country.mid"}, Case{0.143, "music EEurope.mid"},
+        Case{0.5, "music Illusion.mid"}, Case{0.857142, "music Mexico.mid"}, Case{0.999999, "music BigBand.mid"}}) {
     TempDir song_dir;
     LifecycleRig song_rig(song_dir.path());
     for (double draw : {0.0, 0.0, 0.0, 0.0, c.draw}) song_rig.ports.AppendDraw(draw);
@@ -84,15 +83,15 @@ TEST_F(LifecycleTest, SongIsPickedByTheFloorOfTheDrawTimesSeven) {
 
 TEST_F(LifecycleTest, GameOverWithoutANewHighScoreAsksNothing) {
   StartGame();
-  rig.state.Points = 65535;   // equal is not more
+  rig.state.Points = 65535;  // equal is not more
   rig.state.KeyReady = kTrue;
   rig.state.Board[14][1].Kind = 3;
   rig.TakeLog();
 
   rig.lifecycle.GameOver();
 
-  EXPECT_EQ(rig.TakeLog(), (Log{"music-stop", "redraw 196", "sound-wait bomb", "text \"GameOver\"",
-                                "sound gameover", "enable lblStart", "disable lblPause", "enable lblExit"}));
+  EXPECT_EQ(rig.TakeLog(), (Log{"music-stop", "redraw 196", "sound-wait bomb", "text \"GameOver\"", "sound gameover",
+                                "enable lblStart", "disable lblPause", "enable lblExit"}));
   EXPECT_EQ(rig.state.HighPoint, 65535);
   EXPECT_EQ(rig.state.HighName, "KvZ");
   EXPECT_EQ(rig.state.KeyReady, kFalse);
@@ -119,11 +118,10 @@ TEST_F(LifecycleTest, GameOverWithANewHighScoreTakesTheNameCutOrPadded) {
 
     r.lifecycle.GameOver();
 
-    EXPECT_EQ(r.TakeLog(), (Log{"music-stop", "redraw 196", "sound-wait bomb", "text \"GameOver\"",
-                                "sound gameover", "input \"KvZ\"",
-                                std::string("caption lblHighIndex \"High Score(") + c.name + "):\"",
-                                "caption lblHighPoint \"70000\"", "enable lblStart", "disable lblPause",
-                                "enable lblExit"}))
+    EXPECT_EQ(r.TakeLog(),
+              (Log{"music-stop", "redraw 196", "sound-wait bomb", "text \"GameOver\"", "sound gameover",
+                   "input \"KvZ\"", std::string("caption lblHighIndex \"High Score(") + c.name + "):\"",
+                   "caption lblHighPoint \"70000\"", "enable lblStart", "disable lblPause", "enable lblExit"}))
         << "answer \"" << c.answer << "\"";
     EXPECT_EQ(r.state.HighName, c.name);
     EXPECT_EQ(r.state.HighPoint, 70000);
@@ -138,7 +136,7 @@ TEST_F(LifecycleTest, NameEntryOffersTheHolderWithItsTrailingSpaces) {
   rig.lifecycle.GameOver();
   const Log log = rig.TakeLog();
   EXPECT_NE(std::find(log.begin(), log.end(), "input \"A  \""), log.end());
-  EXPECT_EQ(rig.state.HighName, "   ");   // no answer set up: the box answers empty
+  EXPECT_EQ(rig.state.HighName, "   ");  // no answer set up: the box answers empty
 }
 
 TEST_F(LifecycleTest, PauseSavesTheIntervalAndResumeRestoresIt) {
@@ -152,7 +150,7 @@ TEST_F(LifecycleTest, PauseSavesTheIntervalAndResumeRestoresIt) {
 
   // Keys still act while paused: a move is applied at once.
   const auto column = rig.state.CurPair[0].X;
-  rig.lifecycle.game().GameTick();   // a tick the window would not deliver; here it brings the pair in
+  rig.lifecycle.game().GameTick();  // a tick the window would not deliver; here it brings the pair in
   rig.lifecycle.game().HandleKey(keys::kLeft);
   EXPECT_EQ(rig.state.CurPair[0].X, column - 1);
   rig.TakeLog();
@@ -185,7 +183,7 @@ TEST_F(LifecycleTest, ExitAnsweredNoDoesNothingAndYesSavesAndQuits) {
 
 TEST_F(LifecycleTest, CloseMidGameStopsTheMusicAndSavesTheOldHighScore) {
   StartGame();
-  rig.state.Points = 99999;   // never compared: the game ends without its game over
+  rig.state.Points = 99999;  // never compared: the game ends without its game over
   rig.TakeLog();
 
   rig.lifecycle.Close();

@@ -219,7 +219,7 @@ TEST(HighScoreFile, SavedValuesLoadBackWithTheLeadingSpaceMovedToTheEnd) {
 
 // Saves in a process whose files cannot grow beyond `bytes`, then ends it.
 void SaveWithFileSizeLimit(const std::string& path, rlim_t bytes) {
-  ::signal(SIGXFSZ, SIG_IGN);   // the write then fails with EFBIG instead of killing the process
+  ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing the process
   rlimit limit{};
   limit.rlim_cur = limit.rlim_max = bytes;
   ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -284,12 +284,11 @@ mode_t ModeOf(const std::string& path) {
 TEST(HighScoreFile, SaveKeepsThePermissionsOfAPlainWrite) {
   struct Case {
     mode_t mode;
-    bool owned;   // by the user who saves
+    bool owned;  // by the user who saves
     bool saved;
   };
-  for (const Case& c : {Case{0644, true, true}, Case{0600, true, true}, Case{0664, true, true},
-                        Case{0444, true, false}, Case{0000, true, false}, Case{0644, false, false},
-                        Case{0600, false, false}}) {
+  for (const Case& c : {Case{0644, true, true}, Case{0600, true, true}, Case{0664, true, true}, Case{0444, true, false},
+                        Case{0000, true, false}, Case{0644, false, false}, Case{0600, false, false}}) {
     TempDir dir;
     ::chmod(dir.path().c_str(), 0777);
     dir.Write("KvZ.INI", kDefaultFile);
@@ -376,9 +375,9 @@ TEST(HighScoreFile, LoadRemovesOnlyStaleTemporaryFilesOfASave) {
   EXPECT_EQ(point, 65535);
   auto names = dir.Names();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"KvZ.INI", "KvZ.INI.ab-cde", "KvZ.INI.dir123", "KvZ.INI.fresh1",
-                                             "KvZ.INI.link12", "KvZ.INI.lock", "KvZ.INI.toolong", "KvZ.INIXabcdef",
-                                             "other.INI.abcdef"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"KvZ.INI", "KvZ.INI.ab-cde", "KvZ.INI.dir123", "KvZ.INI.fresh1", "KvZ.INI.link12",
+                                      "KvZ.INI.lock", "KvZ.INI.toolong", "KvZ.INIXabcdef", "other.INI.abcdef"}));
   EXPECT_EQ(elsewhere.Read("target"), "x");
 }
 

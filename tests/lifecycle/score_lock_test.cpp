@@ -74,7 +74,7 @@ TEST(ScoreSave, StaleLockFileIsLockedAtOnce) {
   dir.Write("KvZ.INI.lock", "");
   dir.Write("KvZ.INI", HighScoreFileText(90000, "Old"));
   IniScoreFile file(dir.File("KvZ.INI"));
-  file.set_lock_wait(60s);   // a wait at all would be a fault: the ctest timeout would end it
+  file.set_lock_wait(60s);  // a wait at all would be a fault: the ctest timeout would end it
   file.Save(70000, "Low");
   EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(90000, "Old")) << "the re-read under the lock ran";
   file.Save(95000, "Hi ");
@@ -102,11 +102,11 @@ TEST(ScoreSave, UnusableLockFileFallsBackToThePlainSave) {
     void (*make)(const TempDir& dir, const TempDir& elsewhere);
   };
   for (const Case& c : {
-           Case{"a directory", [](const TempDir& d, const TempDir&) {
-                  std::filesystem::create_directory(d.File("KvZ.INI.lock"));
-                }},
-           Case{"a FIFO", [](const TempDir& d, const TempDir&) { ::mkfifo(d.File("KvZ.INI.lock").c_str(), 0644); }},
-           Case{"a link", [](const TempDir& d, const TempDir& e) {
+           Case{"a directory",
+                [](const TempDir&d, const TempDir&) { std::filesystem::create_directory(d.File("KvZ.INI.lock")); }},
+           Case{"a FIFO", [](const TempDir&d, const TempDir&) { ::mkfifo(d.File("KvZ.INI.lock").c_str(), 0644); }},
+           Case{"a link",
+                [](const TempDir&d, const TempDir&e) {
                   std::filesystem::create_symlink(e.File("lock"), d.File("KvZ.INI.lock"));
                 }},
        }) {

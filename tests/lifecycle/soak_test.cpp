@@ -30,8 +30,15 @@ bool IsSpawnCell(int column, int row) {
 }
 
 // Every port at once, checking what it can see at the moment of each call.
-class CheckingPorts final : public Display, public Panel, public Timer, public Window, public Boxes,
-                            public Sound, public Music, public Random, public ScoreFile {
+class CheckingPorts final : public Display,
+                            public Panel,
+                            public Timer,
+                            public Window,
+                            public Boxes,
+                            public Sound,
+                            public Music,
+                            public Random,
+                            public ScoreFile {
  public:
   CheckingPorts(const GameState& state, std::uint64_t seed) : state_(state), engine_(seed) {}
 
@@ -98,9 +105,9 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
   int Pick(int lowest, int highest) { return std::uniform_int_distribution<int>(lowest, highest)(engine_); }
 
   int resolutions = 0;
-  int turns = 0;   // arrows shown for a gravity other than down: every turn but the one back to down
+  int turns = 0;  // arrows shown for a gravity other than down: every turn but the one back to down
   int danger_drops = 0;
-  std::string fault;   // the first broken invariant seen inside a call, empty while all hold
+  std::string fault;  // the first broken invariant seen inside a call, empty while all hold
 
  private:
   // Plain comparisons rather than an assertion per cell keep the soak fast under the sanitizers.
@@ -110,8 +117,8 @@ class CheckingPorts final : public Display, public Panel, public Timer, public W
       for (int column = kFieldFirst; column <= kFieldLast; ++column) {
         const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
         if (!(state_.ShownBoard[r][c] == state_.Board[r][c])) {
-          fault = std::string("ShownBoard differs from Board after ") + when + " at column " +
-                  std::to_string(column) + ", row " + std::to_string(row);
+          fault = std::string("ShownBoard differs from Board after ") + when + " at column " + std::to_string(column) +
+                  ", row " + std::to_string(row);
           return;
         }
       }
@@ -130,7 +137,9 @@ class GameOverCounter final : public GameEnd {
   int count = 0;
 };
 
-std::string Where(int column, int row) { return " at column " + std::to_string(column) + ", row " + std::to_string(row); }
+std::string Where(int column, int row) {
+  return " at column " + std::to_string(column) + ", row " + std::to_string(row);
+}
 
 // The first broken board invariant, or an empty text.
 std::string BoardFault(const GameState& s) {
@@ -161,9 +170,8 @@ std::string FallingPairFault(const GameState& s) {
   for (const Block& block : s.CurPair) {
     if (block.Kind < 1 || block.Kind > 7 || block.X < 0 || block.X > 15 || block.Y < 0 || block.Y > 15) return where;
   }
-  const bool side_by_side = kGravity[static_cast<std::size_t>(s.Gravity)].vertical
-                                ? a.Y == b.Y && b.X == a.X + 1
-                                : a.X == b.X && b.Y == a.Y + 1;
+  const bool side_by_side = kGravity[static_cast<std::size_t>(s.Gravity)].vertical ? a.Y == b.Y && b.X == a.X + 1
+                                                                                   : a.X == b.X && b.Y == a.Y + 1;
   return side_by_side ? std::string() : where;
 }
 

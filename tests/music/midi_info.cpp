@@ -10,10 +10,11 @@ int main(int argc, char** argv) {
     try {
       const auto file = kvz::smf::ReadFile(argv[i]);
       const auto s = kvz::smf::Summarize(file);
-      std::printf("%s: %.2f s, %u bars of %d/%d, %.1f bpm, first note tick %u, last note-off tick %u, end tick %u,"
-                  " programs",
-                  argv[i], s.seconds, s.end_tick / s.ticks_per_bar, s.beats_per_bar, s.beat_unit,
-                  60e6 / s.tempo_at_start, s.first_note_on, s.last_note_off, s.end_tick);
+      std::printf(
+          "%s: %.2f s, %u bars of %d/%d, %.1f bpm, first note tick %u, last note-off tick %u, end tick %u,"
+          " programs",
+          argv[i], s.seconds, s.end_tick / s.ticks_per_bar, s.beats_per_bar, s.beat_unit, 60e6 / s.tempo_at_start,
+          s.first_note_on, s.last_note_off, s.end_tick);
       for (int p : s.programs) std::printf(" %d", p);
       std::printf(", drum keys");
       for (int k : s.drum_keys) std::printf(" %d", k);

@@ -99,9 +99,12 @@ void ReadTrack(Cursor& c, int track, std::vector<Event>& out) {
       e.channel = status & 0x0F;
       e.data1 = data1;
       e.data2 = data2;
-      if (kind == 0x90 && data2 > 0) e.kind = EventKind::NoteOn;
-      else if (kind == 0x80 || kind == 0x90) e.kind = EventKind::NoteOff;  // note-on with velocity 0 too
-      else if (kind == 0xC0) e.kind = EventKind::Program;
+      if (kind == 0x90 && data2 > 0)
+        e.kind = EventKind::NoteOn;
+      else if (kind == 0x80 || kind == 0x90)
+        e.kind = EventKind::NoteOff;  // note-on with velocity 0 too
+      else if (kind == 0xC0)
+        e.kind = EventKind::Program;
     }
     out.push_back(e);
   }
@@ -158,7 +161,7 @@ Summary Summarize(const MidiFile& file) {
   std::uint32_t tempo = 500000;  // the standard's default: 120 quarter notes a minute
   std::uint32_t tempo_tick = 0;
   double micros = 0;
-  std::map<int, int> program;  // in force now, per channel
+  std::map<int, int> program;                                          // in force now, per channel
   std::map<std::pair<int, int>, std::vector<std::uint32_t>> sounding;  // (channel, key) -> onsets
 
   for (const Event& e : file.events) {
@@ -195,11 +198,8 @@ Summary Summarize(const MidiFile& file) {
         s.last_note_off = std::max(s.last_note_off, e.tick);
         break;
       }
-      case EventKind::EndOfTrack:
-        s.end_tick = std::max(s.end_tick, e.tick);
-        break;
-      case EventKind::Other:
-        break;
+      case EventKind::EndOfTrack: s.end_tick = std::max(s.end_tick, e.tick); break;
+      case EventKind::Other: break;
     }
   }
   s.tempo_at_end = tempo;

@@ -47,21 +47,21 @@ struct StuckNote {
 };
 
 struct Summary {
-  std::uint32_t end_tick = 0;            // the latest end-of-track
-  double seconds = 0;                    // end_tick through the tempo map
+  std::uint32_t end_tick = 0;  // the latest end-of-track
+  double seconds = 0;          // end_tick through the tempo map
   std::uint32_t first_note_on = 0;
   std::uint32_t last_note_off = 0;
-  int beats_per_bar = 4;                 // from the first time signature (4/4 if none)
+  int beats_per_bar = 4;  // from the first time signature (4/4 if none)
   int beat_unit = 4;
   std::uint32_t ticks_per_bar = 0;
   std::uint32_t tempo_at_start = 500000;
   std::uint32_t tempo_at_end = 500000;
-  std::map<int, int> notes_per_channel;              // note-ons with velocity > 0
-  std::map<int, int> program_at_start;               // the program in force at the first note
-  std::map<int, int> program_at_end;                 // the program in force at the end
-  std::set<int> programs;                            // every program selected on a melodic channel
-  std::set<int> drum_keys;                           // keys struck on channel 10
-  std::vector<StuckNote> stuck;                      // note-ons never released
+  std::map<int, int> notes_per_channel;  // note-ons with velocity > 0
+  std::map<int, int> program_at_start;   // the program in force at the first note
+  std::map<int, int> program_at_end;     // the program in force at the end
+  std::set<int> programs;                // every program selected on a melodic channel
+  std::set<int> drum_keys;               // keys struck on channel 10
+  std::vector<StuckNote> stuck;          // note-ons never released
 };
 
 Summary Summarize(const MidiFile& file);

@@ -24,7 +24,11 @@ Bytes Chunk(const char* id, const Bytes& body) {
 
 // A file at 480 ticks per quarter note holding the given track bodies.
 Bytes File(std::initializer_list<Bytes> tracks, std::uint16_t division = 480) {
-  Bytes body = {0, 1, 0, static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
+  Bytes body = {0,
+                1,
+                0,
+                static_cast<std::uint8_t>(tracks.size()),
+                static_cast<std::uint8_t>(division >> 8),
                 static_cast<std::uint8_t>(division)};
   Bytes out = Chunk("MThd", body);
   for (const Bytes& t : tracks) {
@@ -68,9 +72,8 @@ TEST(MidiReader, AddsUpTheDurationAcrossTempoChangesInAnotherTrack) {
 
 TEST(MidiReader, ReportsANoteThatIsNeverReleasedAndKeepsTheLastProgram) {
   // Channel 1 strikes D4 twice and releases it once; a later program change leaves channel 1 on 22.
-  const Bytes track = Join({{0x00, 0xC0, 40, 0x00, 0x90, 62, 80, 0x10, 0x90, 62, 80, 0x10, 0x80, 62, 0,
-                             0x10, 0xC0, 22},
-                            kEnd});
+  const Bytes track =
+      Join({{0x00, 0xC0, 40, 0x00, 0x90, 62, 80, 0x10, 0x90, 62, 80, 0x10, 0x80, 62, 0, 0x10, 0xC0, 22}, kEnd});
   const auto s = Summarize(Parse(File({track})));
   ASSERT_EQ(s.stuck.size(), 1u);
   EXPECT_EQ(s.stuck[0].channel, 0);
@@ -96,7 +99,8 @@ TEST(MidiReader, RefusesMalformedFiles) {
       {"event cut off by the track end", File({{0x00, 0x90, 60}})},
       {"no end of track", File({{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}})},
       {"SMPTE division", File({good_track}, 0xE728)},
-      {"more tracks declared than present", [&] {
+      {"more tracks declared than present",
+       [&] {
          Bytes b = File({good_track});
          b[11] = 2;
          return b;

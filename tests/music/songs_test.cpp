@@ -20,12 +20,8 @@ struct SongCase {
 // 32 acoustic bass, 40 fiddle, 56 trumpet, 57 trombone, 65 alto sax, 71 clarinet, 89 warm pad,
 // 105 banjo. Keys: 51 ride cymbal, 62/63/64 congas.
 const SongCase kSongs[] = {
-    {"Country", {40, 105}, {}},
-    {"EEurope", {71, 21}, {}},
-    {"Hijinks", {0}, {}},
-    {"Illusion", {89, 8, 14}, {}},
-    {"Latin5", {0}, {62, 63, 64}},
-    {"Mexico", {56, 24}, {}},
+    {"Country", {40, 105}, {}},          {"EEurope", {71, 21}, {}},     {"Hijinks", {0}, {}},
+    {"Illusion", {89, 8, 14}, {}},       {"Latin5", {0}, {62, 63, 64}}, {"Mexico", {56, 24}, {}},
     {"BigBand", {56, 57, 65, 32}, {51}},
 };
 
@@ -45,9 +41,7 @@ class Song : public testing::TestWithParam<SongCase> {
   kvz::smf::Summary summary_;
 };
 
-TEST_P(Song, LastsAtLeastAMinute) {
-  EXPECT_GE(summary_.seconds, 60.0) << path_;
-}
+TEST_P(Song, LastsAtLeastAMinute) { EXPECT_GE(summary_.seconds, 60.0) << path_; }
 
 TEST_P(Song, UsesTheInstrumentsOfItsStyle) {
   for (int program : GetParam().programs) EXPECT_TRUE(summary_.programs.contains(program)) << "program " << program;

@@ -43,7 +43,7 @@ TEST(DeviceFolderWatch, ANodeCreatedChangedOrRemovedWakesItAndDrainingQuietsIt) 
   EXPECT_TRUE(watch.Drain());
   EXPECT_FALSE(Readable(watch.fd()));
 
-  fs::permissions(input / "event7", fs::perms::owner_read);   // udev giving the node its permissions
+  fs::permissions(input / "event7", fs::perms::owner_read);  // udev giving the node its permissions
   EXPECT_TRUE(watch.Drain());
   fs::remove(input / "event7");
   EXPECT_TRUE(watch.Drain());

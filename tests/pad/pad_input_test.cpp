@@ -31,7 +31,7 @@ TEST(DirectionRepeat, ALatePollSendsOneRepeatAndNoBurst) {
 TEST(DirectionRepeat, ReleaseStopsTheRepeatAndAnotherHeldDirectionTakesOverWithoutAPush) {
   DirectionRepeat repeat;
   EXPECT_EQ(repeat.Push(PadDirection::kLeft, 0), 37);
-  EXPECT_EQ(repeat.Push(PadDirection::kDown, 100), 40);   // a second push: the newest wins
+  EXPECT_EQ(repeat.Push(PadDirection::kDown, 100), 40);  // a second push: the newest wins
   EXPECT_EQ(repeat.Due(349), 0);
   EXPECT_EQ(repeat.Due(350), 40);
   // Releasing one that is not repeating changes nothing.
@@ -56,11 +56,11 @@ struct StickCase {
 TEST(StickDirection, PushesPastHalfAndHoldsUntilBackWithinAQuarter) {
   StickDirection stick;
   const std::vector<StickCase> path = {
-      {0, 0, PadDirection::kNone},         {3000, -2000, PadDirection::kNone},   // resting, trembling
-      {16383, 0, PadDirection::kNone},     {16384, 0, PadDirection::kRight},     // past half: pushed
-      {9000, 0, PadDirection::kRight},     {8191, 0, PadDirection::kNone},       // held to a quarter
-      {-32768, 0, PadDirection::kLeft},    {-20000, 30000, PadDirection::kDown}, // the larger axis wins
-      {0, -32768, PadDirection::kUp},      {12000, -9000, PadDirection::kUp},    // no new push inside
+      {0, 0, PadDirection::kNone},      {3000, -2000, PadDirection::kNone},    // resting, trembling
+      {16383, 0, PadDirection::kNone},  {16384, 0, PadDirection::kRight},      // past half: pushed
+      {9000, 0, PadDirection::kRight},  {8191, 0, PadDirection::kNone},        // held to a quarter
+      {-32768, 0, PadDirection::kLeft}, {-20000, 30000, PadDirection::kDown},  // the larger axis wins
+      {0, -32768, PadDirection::kUp},   {12000, -9000, PadDirection::kUp},     // no new push inside
       {0, 0, PadDirection::kNone},
   };
   for (const StickCase& c : path) EXPECT_EQ(stick.Update(c.x, c.y), c.expected) << c.x << "," << c.y;

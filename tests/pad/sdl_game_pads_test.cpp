@@ -61,19 +61,18 @@ TEST_P(APadInput, SendsItsCommandOncePerPush) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, APadInput,
-    ::testing::Values(
-        Input{"d-pad left", Button<SDL_CONTROLLER_BUTTON_DPAD_LEFT>, {Kind::kKey, 37}},
-        Input{"d-pad up", Button<SDL_CONTROLLER_BUTTON_DPAD_UP>, {Kind::kKey, 38}},
-        Input{"d-pad right", Button<SDL_CONTROLLER_BUTTON_DPAD_RIGHT>, {Kind::kKey, 39}},
-        Input{"d-pad down", Button<SDL_CONTROLLER_BUTTON_DPAD_DOWN>, {Kind::kKey, 40}},
-        Input{"stick left", Stick<SDL_CONTROLLER_AXIS_LEFTX, -32768>, {Kind::kKey, 37}},
-        Input{"stick up", Stick<SDL_CONTROLLER_AXIS_LEFTY, -32768>, {Kind::kKey, 38}},
-        Input{"stick right", Stick<SDL_CONTROLLER_AXIS_LEFTX, 32767>, {Kind::kKey, 39}},
-        Input{"stick down", Stick<SDL_CONTROLLER_AXIS_LEFTY, 32767>, {Kind::kKey, 40}},
-        Input{"START", Button<SDL_CONTROLLER_BUTTON_START>, {Kind::kStart, 0}},
-        Input{"BACK", Button<SDL_CONTROLLER_BUTTON_BACK>, {Kind::kBack, 0}},
-        Input{"A", Button<SDL_CONTROLLER_BUTTON_A>, {Kind::kAccept, 0}},
-        Input{"B", Button<SDL_CONTROLLER_BUTTON_B>, {Kind::kCancel, 0}}),
+    ::testing::Values(Input{"d-pad left", Button<SDL_CONTROLLER_BUTTON_DPAD_LEFT>, {Kind::kKey, 37}},
+                      Input{"d-pad up", Button<SDL_CONTROLLER_BUTTON_DPAD_UP>, {Kind::kKey, 38}},
+                      Input{"d-pad right", Button<SDL_CONTROLLER_BUTTON_DPAD_RIGHT>, {Kind::kKey, 39}},
+                      Input{"d-pad down", Button<SDL_CONTROLLER_BUTTON_DPAD_DOWN>, {Kind::kKey, 40}},
+                      Input{"stick left", Stick<SDL_CONTROLLER_AXIS_LEFTX, -32768>, {Kind::kKey, 37}},
+                      Input{"stick up", Stick<SDL_CONTROLLER_AXIS_LEFTY, -32768>, {Kind::kKey, 38}},
+                      Input{"stick right", Stick<SDL_CONTROLLER_AXIS_LEFTX, 32767>, {Kind::kKey, 39}},
+                      Input{"stick down", Stick<SDL_CONTROLLER_AXIS_LEFTY, 32767>, {Kind::kKey, 40}},
+                      Input{"START", Button<SDL_CONTROLLER_BUTTON_START>, {Kind::kStart, 0}},
+                      Input{"BACK", Button<SDL_CONTROLLER_BUTTON_BACK>, {Kind::kBack, 0}},
+                      Input{"A", Button<SDL_CONTROLLER_BUTTON_A>, {Kind::kAccept, 0}},
+                      Input{"B", Button<SDL_CONTROLLER_BUTTON_B>, {Kind::kCancel, 0}}),
     [](const ::testing::TestParamInfo<Input>& param) {
       std::string name;
       for (const char* c = param.param.title; *c != '\0'; ++c)

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,7 +138,7 @@ class ListedRandom final : public Random {
 };
 
 TEST(Replay, EveryDrawIsWrittenSoItReadsBackToTheSameBits) {
-  const std::vector<double> draws{0.1, std::nextafter(0.5, 0.0), 1e-300, 5e-324, std::nextafter(1.0, 0.0), 0.0,
+  const std::vector<double> draws{0.1,      std::nextafter(0.5, 0.0), 1e-300, 5e-324, std::nextafter(1.0, 0.0), 0.0,
                                   1.0 / 3.0};
   GameState state;
   testing::MemorySink sink;
@@ -160,7 +160,8 @@ TEST(Replay, EveryDrawIsWrittenSoItReadsBackToTheSameBits) {
     EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << word;
   }
   // The driver takes them as they are written.
-  const DriverRun run = RunDriver(std::string(body.substr(line_start, body.find('\n', line_start) - line_start)) + "\n");
+  const DriverRun run =
+      RunDriver(std::string(body.substr(line_start, body.find('\n', line_start) - line_start)) + "\n");
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
@@ -182,9 +183,7 @@ TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
   Ports ports{display, panel, timer, window, boxes, sound, music, random};
   Game game(state, ports, recorder);
 
-  const auto new_game = [&] {
-    kvz::testing::StartFreshGame(state, game);
-  };
+  const auto new_game = [&] { kvz::testing::StartFreshGame(state, game); };
   long allocations = 0;
   long recorded_ticks = 0;
   int games = 0;
@@ -243,7 +242,9 @@ TEST(ReplayShelf, AFailedWriteSaysOneLineAndLeavesTheOldReplaysWhole) {
   shelf.Keep("# old\n", "dump\n", true);
   const pid_t child = ::fork();
   if (child == 0) {
-    struct rlimit limit{4096, 4096};
+    struct rlimit limit {
+      4096, 4096
+    };
     ::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::ostringstream quiet;

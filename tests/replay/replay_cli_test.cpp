@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 struct BadFile {
   const char* name;
   std::function<void(const fs::path&)> make;
-  const char* message;   // what stderr must say after "kavolenz: <file>"
+  const char* message;  // what stderr must say after "kavolenz: <file>"
 };
 
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
@@ -38,8 +38,8 @@ class GameRun {
 
   // Runs the game with these arguments, offscreen, with a home of its own; stops it after 20 s at most.
   int Run(const std::string& arguments, std::string& err) const {
-    const std::string command = "cd '" + root_.string() + "' && HOME='" + root_.string() +
-                                "' XDG_DATA_HOME='" + (root_ / "data").string() +
+    const std::string command = "cd '" + root_.string() + "' && HOME='" + root_.string() + "' XDG_DATA_HOME='" +
+                                (root_ / "data").string() +
                                 "' QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy timeout 20 '" KVZ_GAME_PATH "' " +
                                 arguments + " > out.txt 2> err.txt";
     const int raw = std::system(command.c_str());
@@ -54,7 +54,12 @@ class GameRun {
 
 TEST(ReplayFile, EveryBadFileIsRefusedBeforeTheWindowWithItsFileLineAndStatusTwo) {
   const BadFile cases[] = {
-      {"binary.kvz", [](const fs::path& p) { Write(p, std::string("start\n\x7f" "ELF\x02\x01\x01\0\0\0", 16)); },
+      {"binary.kvz",
+       [](const fs::path& p) {
+         Write(p, std::string("start\n\x7f"
+                              "ELF\x02\x01\x01\0\0\0",
+                              16));
+       },
        ", line 2: a NUL byte: this is no replay but some other kind of file"},
       {"truncated-draws.kvz", [](const fs::path& p) { Write(p, "set HighPoint 5\nrandom 0.1 0.2\nstart\ntick 3\n"); },
        ", line 3: a draw from an empty random queue"},
@@ -89,8 +94,8 @@ TEST(ReplayFile, EveryBadFileIsRefusedBeforeTheWindowWithItsFileLineAndStatusTwo
 }
 
 TEST(ReplayFile, BadSpeedsAreRefusedWithStatusTwo) {
-  for (const char* arguments : {"--replay x.kvz --speed 0.2", "--replay x.kvz --speed 17", "--replay x.kvz --speed fast",
-                                "--speed 2", "--replay"}) {
+  for (const char* arguments : {"--replay x.kvz --speed 0.2", "--replay x.kvz --speed 17",
+                                "--replay x.kvz --speed fast", "--speed 2", "--replay"}) {
     GameRun game;
     std::string err;
     EXPECT_EQ(game.Run(arguments, err), 2) << arguments;
@@ -101,11 +106,13 @@ TEST(ReplayFile, BadSpeedsAreRefusedWithStatusTwo) {
 
 TEST(ReplayFile, AGoodReplayPlaysUntilEndedAndLeavesNoFileBehind) {
   GameRun game;
-  Write(game.File("good.kvz"), "set HighPoint 5\nhighname \"Ann\"\nrandom 0 0.3 0.5 0.8 0.1 0.2 0.4 0.6 0.8 0.1 0.3\n"
-                                "start\ntick 30\n");
+  Write(game.File("good.kvz"),
+        "set HighPoint 5\nhighname \"Ann\"\nrandom 0 0.3 0.5 0.8 0.1 0.2 0.4 0.6 0.8 0.1 0.3\n"
+        "start\ntick 30\n");
   // The game copied into the folder, so a high-score file would be written beside it.
   fs::copy_file(KVZ_GAME_PATH, game.File("kavolenz"));
-  const std::string command = std::string("cd '") + game.File("").string() + "' && HOME=. XDG_DATA_HOME=./data "
+  const std::string command = std::string("cd '") + game.File("").string() +
+                              "' && HOME=. XDG_DATA_HOME=./data "
                               "QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ./kavolenz --replay good.kvz "
                               "--speed max 2>err.txt & pid=$!; sleep 2; kill -TERM $pid; wait $pid";
   const int raw = std::system(command.c_str());

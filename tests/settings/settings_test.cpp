@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "settings.h"
 #include <vector>
+#include "settings.h"
 #include "test_support.h"
 
 namespace kvz {
@@ -90,19 +90,25 @@ TEST_P(ABadSettingsFile, GivesTheDefaultsAndIsLeftUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ABadSettingsFile,
     ::testing::Values(
-        BadFile{"binary bytes", [](const std::string& p) { WriteText(p, std::string("\x7F" "ELF\0\1\2music=off", 15)); }},
-        BadFile{"a value of the wrong type",
-                [](const std::string& p) { WriteText(p, "music=off\neffects=yes\n"); }},
+        BadFile{"binary bytes",
+                [](const std::string& p) {
+                  WriteText(p, std::string("\x7F"
+                                           "ELF\0\1\2music=off",
+                                           15));
+                }},
+        BadFile{"a value of the wrong type", [](const std::string& p) { WriteText(p, "music=off\neffects=yes\n"); }},
         BadFile{"a size out of range", [](const std::string& p) { WriteText(p, "scale=4\n"); }},
         BadFile{"a size that is no number", [](const std::string& p) { WriteText(p, "scale=two\n"); }},
         BadFile{"a negative size", [](const std::string& p) { WriteText(p, "scale=-1\n"); }},
         BadFile{"a line without a key", [](const std::string& p) { WriteText(p, "music=off\nhello\n"); }},
         // Sparse: 50 MB on paper, nothing on the disk; the reader stops a byte past its limit.
-        BadFile{"50 MB", [](const std::string& p) {
+        BadFile{"50 MB",
+                [](const std::string& p) {
                   WriteText(p, "music=off\n");
                   std::filesystem::resize_file(p, 50U * 1024 * 1024);
                 }},
-        BadFile{"one byte too many", [](const std::string& p) {
+        BadFile{"one byte too many",
+                [](const std::string& p) {
                   WriteText(p, "music=off\n" + std::string(kMaxSettingsFileBytes - 10 + 1, '#'));
                 }},
         BadFile{"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }},

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "game_state.h"
-#include "recording_ports.h"
 #include "game.h"
+#include "game_state.h"
 #include "key_codes.h"
 #include "lifecycle.h"
 #include "null_ports.h"
 #include "recorder.h"
+#include "recording_ports.h"
 #include "script.h"
 
 namespace kvz::testing {
@@ -59,8 +59,8 @@ class ChainedGameEnd final : public GameEnd {
 };
 
 struct RecordedGame {
-  std::string script;   // the replay as kept
-  std::string events;   // what the live game printed from the START click on, then its dump
+  std::string script;  // the replay as kept
+  std::string events;  // what the live game printed from the START click on, then its dump
   std::int16_t level = 0;
   long ticks = 0;
   bool name_asked = false;
@@ -95,8 +95,10 @@ inline double PlacementScore(const GameState& state) {
         }
       }
       // Distance from the entry side, 1 at the wall where pairs come in.
-      const int from_entry = state.Gravity == 0 ? row : state.Gravity == 2 ? 15 - row
-                             : state.Gravity == 1 ? 15 - column : column;
+      const int from_entry = state.Gravity == 0   ? row
+                             : state.Gravity == 2 ? 15 - row
+                             : state.Gravity == 1 ? 15 - column
+                                                  : column;
       if (from_entry <= 5) score -= 8.0 * (6 - from_entry);
     }
   }
@@ -188,7 +190,8 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
     const auto inside = [](const Block& block) {
       return block.X >= kFieldFirst && block.X <= kFieldLast && block.Y >= kFieldFirst && block.Y <= kFieldLast;
     };
-    if (state.Level < plan_below_level && state.KeyReady == kTrue && !pair_planned && inside(state.CurPair[0]) && inside(state.CurPair[1])) {
+    if (state.Level < plan_below_level && state.KeyReady == kTrue && !pair_planned && inside(state.CurPair[0]) &&
+        inside(state.CurPair[1])) {
       for (std::int16_t key : PlannedKeys(state, player)) {
         recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
       }

@@ -19,9 +19,7 @@
 namespace kvz::test {
 namespace {
 
-bool IsGameKey(std::int16_t code) {
-  return std::find(keys::kAll.begin(), keys::kAll.end(), code) != keys::kAll.end();
-}
+bool IsGameKey(std::int16_t code) { return std::find(keys::kAll.begin(), keys::kAll.end(), code) != keys::kAll.end(); }
 
 class Options : public ::testing::Test {
  protected:
@@ -51,7 +49,9 @@ class Options : public ::testing::Test {
   Rig rig;
   WindowScale scale{rig.window};
   std::vector<SettingsEdit> edits;
-  OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.timer}, Settings{},
+  OptionsMenu options{rig.window,
+                      {rig.music_switch, rig.effects_switch, scale, rig.timer},
+                      Settings{},
                       [this](const SettingsEdit& edit) { edits.push_back(edit); }};
   std::vector<std::int16_t> received;
 };
@@ -111,8 +111,9 @@ TEST_F(Options, ShortcutsAndMenuKeysActWithoutReachingTheRules) {
 }
 
 TEST_F(Options, ARightClickAnywhereOpensTheMenu) {
-  for (QWidget* where : {static_cast<QWidget*>(rig.window.picGame->canvas()), static_cast<QWidget*>(rig.window.lblStart),
-                         static_cast<QWidget*>(rig.window.lblVS), static_cast<QWidget*>(rig.window.picData->canvas())}) {
+  for (QWidget* where :
+       {static_cast<QWidget*>(rig.window.picGame->canvas()), static_cast<QWidget*>(rig.window.lblStart),
+        static_cast<QWidget*>(rig.window.lblVS), static_cast<QWidget*>(rig.window.picData->canvas())}) {
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), where->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(where, &click);
     EXPECT_TRUE(options.menu().isVisible()) << where->metaObject()->className();

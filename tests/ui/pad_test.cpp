@@ -59,8 +59,8 @@ class PadRig {
 struct Case {
   std::int16_t gravity;
   const char* input;
-  SDL_GameControllerButton button;   // the d-pad button, or
-  SDL_GameControllerAxis axis;       // the stick axis pushed to `value` when button is INVALID
+  SDL_GameControllerButton button;  // the d-pad button, or
+  SDL_GameControllerAxis axis;      // the stick axis pushed to `value` when button is INVALID
   Sint16 value;
   Qt::Key arrow;
 };
@@ -123,7 +123,8 @@ std::vector<Case> AllCases() {
   };
   std::vector<Case> cases;
   for (std::int16_t gravity = 0; gravity < 4; ++gravity)
-    for (const Input& input : inputs) cases.push_back({gravity, input.name, input.button, input.axis, input.value, input.arrow});
+    for (const Input& input : inputs)
+      cases.push_back({gravity, input.name, input.button, input.axis, input.value, input.arrow});
   return cases;
 }
 
@@ -169,7 +170,7 @@ TEST(PadButtons, BackAsksSureAndBAnswersNoThenAAnswersYes) {
 
 TEST(PadButtons, ANameEntryTakesTheTypedTextOnAAndBCancelsTheSupportBox) {
   PadRig p;
-  p.rig.state.HighPoint = -1;   // any score is a new high score, so the name entry opens
+  p.rig.state.HighPoint = -1;  // any score is a new high score, so the name entry opens
   p.Press(SDL_CONTROLLER_BUTTON_START);
   WhenModalOpens([&p](QWidget* box) {
     auto* entry = static_cast<QInputDialog*>(box);

@@ -78,14 +78,13 @@ TEST_P(SignalEnd, RunsTheCloseStepsExactlyOnceAndExitsWithTheSignalsStatus) {
   EXPECT_EQ(rig.scores.saves, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& case_info) {
-                           switch (case_info.param) {
-                             case SIGTERM: return std::string("SIGTERM");
-                             case SIGINT: return std::string("SIGINT");
-                             default: return std::string("SIGHUP");
-                           }
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& case_info) {
+  switch (case_info.param) {
+    case SIGTERM: return std::string("SIGTERM");
+    case SIGINT: return std::string("SIGINT");
+    default: return std::string("SIGHUP");
+  }
+});
 
 // A desktop logout sends SIGTERM or SIGHUP while the name entry may be open.
 struct NameEntryCase {
@@ -102,7 +101,8 @@ TEST(SignalDuringNameEntry, EndsTheBoxAsEnterWouldRecordsTheScoreThenRunsTheClos
     rig.life.Load();
     rig.window.show();
     std::vector<int> exits;
-    QuitSignals quit_signals([&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
+    QuitSignals quit_signals(
+        [&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
     rig.state.Points = 900;  // above the stored 500
     bool answered = false;
@@ -141,7 +141,8 @@ TEST(SignalDuringSure, AnswersNoAndRunsTheCloseStepsOnce) {
   rig.life.Load();
   rig.window.show();
   std::vector<int> exits;
-  QuitSignals quit_signals([&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
+  QuitSignals quit_signals(
+      [&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
   WhenModalOpens([](QWidget* box) {
     std::raise(SIGHUP);

@@ -98,9 +98,7 @@ struct Rig {
   void Click(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(10, 10)); }
 
   // Sends a key-down (and up) to the focused play surface, the way a keyboard does.
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(window.picGame, key, modifiers);
-  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(window.picGame, key, modifiers); }
 };
 
 // Answers the next modal box with `answer` once it is open (a box runs its own event loop).

@@ -100,11 +100,11 @@ TEST(Window, PanelControlsStandAtTheirRectangles) {
   EXPECT_EQ(w.picData->canvas()->geometry(), QRect(2, 2, 150, 507));
   EXPECT_EQ(w.picGame->geometry(), QRect(0, 0, 512, 512));
   const Place framed[] = {
-      {"lblStart", w.lblStart, {6, 70, 138, 27}},    {"lblPause", w.lblPause, {6, 100, 138, 27}},
-      {"lblVS", w.lblVS, {6, 130, 138, 27}},         {"lblExit", w.lblExit, {6, 160, 138, 27}},
+      {"lblStart", w.lblStart, {6, 70, 138, 27}},     {"lblPause", w.lblPause, {6, 100, 138, 27}},
+      {"lblVS", w.lblVS, {6, 130, 138, 27}},          {"lblExit", w.lblExit, {6, 160, 138, 27}},
       {"lblPoints", w.lblPoints, {32, 216, 111, 21}}, {"lblHighPoint", w.lblHighPoint, {32, 266, 111, 21}},
-      {"lblG", w.lblG, {42, 398, 105, 17}},          {"lblD", w.lblD, {42, 416, 105, 17}},
-      {"imgG(0)", w.imgG[0], {4, 398, 36, 36}},      {"imgLogo", w.imgLogo, {4, 454, 36, 36}},
+      {"lblG", w.lblG, {42, 398, 105, 17}},           {"lblD", w.lblD, {42, 416, 105, 17}},
+      {"imgG(0)", w.imgG[0], {4, 398, 36, 36}},       {"imgLogo", w.imgLogo, {4, 454, 36, 36}},
   };
   const QImage shot = rig.Shot();
   for (const Place& p : framed) {
@@ -112,7 +112,8 @@ TEST(Window, PanelControlsStandAtTheirRectangles) {
     // Their one-pixel black frame is on screen at the rectangle's four corners.
     const QRect r = p.rect;
     for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-      EXPECT_EQ(rig.PanelPixel(shot, corner.x(), corner.y()), kBlackRgb) << p.name << " " << corner.x() << "," << corner.y();
+      EXPECT_EQ(rig.PanelPixel(shot, corner.x(), corner.y()), kBlackRgb)
+          << p.name << " " << corner.x() << "," << corner.y();
   }
   EXPECT_EQ(w.picNext->geometry(), QRect(48, 314, 68, 68));
   EXPECT_EQ(w.picNext->canvas()->size(), QSize(64, 64));
@@ -219,7 +220,8 @@ TEST(Window, CentresItselfOnTheScreenByItsOuterSize) {
 TEST(SmallScreen, KeepsTheWindowsTopLeftCornerAndTitleBarOnTheScreen) {
   Rig rig;
   const QRect available = rig.window.screen()->availableGeometry();
-  if (available.height() >= rig.window.frameGeometry().height()) GTEST_SKIP() << "needs a screen smaller than the window";
+  if (available.height() >= rig.window.frameGeometry().height())
+    GTEST_SKIP() << "needs a screen smaller than the window";
   rig.window.show();
   rig.window_port.CenterOnScreen();
   const QRect outer = rig.window.frameGeometry();

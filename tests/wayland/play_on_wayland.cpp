@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
 
   kvz::test::Rig rig;
   const QSize client = rig.window.size();
-  rig.life.Load();   // centres the window: a no-op under Wayland, and without a word
+  rig.life.Load();  // centres the window: a no-op under Wayland, and without a word
   rig.window.show();
   if (!QTest::qWaitForWindowExposed(&rig.window, 5000)) return Fail("the window was never exposed");
   const QSize shown = rig.window.windowHandle()->geometry().size();

@@ -50,7 +50,7 @@ struct Corruption {
     QString expected;
 };
 
-class TileSheetCheck : public ::testing::TestWithParam<Corruption> {};
+class TileSheetCheck : public ::testing::TestWithParam<Corruption> { };
 
 TEST_P(TileSheetCheck, ReportsTheDamage)
 {
@@ -65,57 +65,51 @@ QRgb& At(QImage& sheet, int column, int row, int x, int y)
     return reinterpret_cast<QRgb*>(sheet.scanLine(row * kTile + y))[column * kTile + x];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damages, TileSheetCheck,
-    ::testing::Values(
-        Corruption{"GreyedPixelOffByOne",
-                   [](QImage& s) {
-                       QRgb& p = At(s, 3, 0, 10, 10);  // Sand_1
-                       p = qRgb(qRed(p) + 1, qGreen(p) + 1, qBlue(p) + 1);
-                   },
-                   QStringLiteral("Sand_1: 1 pixels are not the luma of Sand_0")},
-        Corruption{"GreyedTileTinted",
-                   [](QImage& s) { At(s, 1, 2, 5, 5) = qRgb(90, 100, 90); },  // Green_1
-                   QStringLiteral("Green_1: 1 pixels")},
+INSTANTIATE_TEST_SUITE_P(Damages, TileSheetCheck,
+    ::testing::Values(Corruption{"GreyedPixelOffByOne",
+                          [](QImage& s) {
+                              QRgb& p = At(s, 3, 0, 10, 10); // Sand_1
+                              p = qRgb(qRed(p) + 1, qGreen(p) + 1, qBlue(p) + 1);
+                          },
+                          QStringLiteral("Sand_1: 1 pixels are not the luma of Sand_0")},
+        Corruption{"GreyedTileTinted", [](QImage& s) { At(s, 1, 2, 5, 5) = qRgb(90, 100, 90); }, // Green_1
+            QStringLiteral("Green_1: 1 pixels")},
         Corruption{"KindTileDrainedOfColour",
-                   [](QImage& s) {
-                       // Ruby_0 replaced by its own greyed twin: the two could no longer be told apart.
-                       for (int y = 0; y < kTile; ++y) {
-                           for (int x = 0; x < kTile; ++x) {
-                               At(s, 0, 3, x, y) = At(s, 1, 3, x, y);
-                           }
-                       }
-                   },
-                   QStringLiteral("Ruby_0: mean chroma")},
-        Corruption{"JariGivenStrongColour",
-                   [](QImage& s) { Fill(s, 2 * kTile, kTile, kTile, 8, qRgb(40, 60, 220)); },
-                   QStringLiteral("Jari_0: mean chroma")},
+            [](QImage& s) {
+                // Ruby_0 replaced by its own greyed twin: the two could no longer be told apart.
+                for (int y = 0; y < kTile; ++y) {
+                    for (int x = 0; x < kTile; ++x) {
+                        At(s, 0, 3, x, y) = At(s, 1, 3, x, y);
+                    }
+                }
+            },
+            QStringLiteral("Ruby_0: mean chroma")},
+        Corruption{"JariGivenStrongColour", [](QImage& s) { Fill(s, 2 * kTile, kTile, kTile, 8, qRgb(40, 60, 220)); },
+            QStringLiteral("Jari_0: mean chroma")},
         Corruption{"KindAsDimAsTheFloor",
-                   [](QImage& s) { Fill(s, 2 * kTile, 2 * kTile, kTile, kTile, qRgb(50, 20, 10)); },  // Stone_0
-                   QStringLiteral("Stone_0: mean luma")},
+            [](QImage& s) { Fill(s, 2 * kTile, 2 * kTile, kTile, kTile, qRgb(50, 20, 10)); }, // Stone_0
+            QStringLiteral("Stone_0: mean luma")},
         Corruption{"TwoKindsAlike",
-                   [](QImage& s) {
-                       for (int y = 0; y < kTile; ++y) {
-                           for (int x = 0; x < kTile; ++x) {
-                               At(s, 2, 0, x, y) = At(s, 0, 0, x, y);  // Sand_0 := World_0
-                           }
-                       }
-                   },
-                   QStringLiteral("World_0 and Sand_0 are the same picture")},
+            [](QImage& s) {
+                for (int y = 0; y < kTile; ++y) {
+                    for (int x = 0; x < kTile; ++x) {
+                        At(s, 2, 0, x, y) = At(s, 0, 0, x, y); // Sand_0 := World_0
+                    }
+                }
+            },
+            QStringLiteral("World_0 and Sand_0 are the same picture")},
         Corruption{"MortarCourseMissing",
-                   [](QImage& s) { Fill(s, 2 * kTile, 3 * kTile + 15, kTile, 1, qRgb(196, 74, 30)); },
-                   QStringLiteral("BG_0: row 15 is not light grey mortar")},
-        Corruption{"FloorEdgeLit",
-                   [](QImage& s) { Fill(s, 3 * kTile + 31, 3 * kTile, 1, kTile, qRgb(200, 180, 120)); },
-                   QStringLiteral("BG_1: left-right seam")},
+            [](QImage& s) { Fill(s, 2 * kTile, 3 * kTile + 15, kTile, 1, qRgb(196, 74, 30)); },
+            QStringLiteral("BG_0: row 15 is not light grey mortar")},
+        Corruption{"FloorEdgeLit", [](QImage& s) { Fill(s, 3 * kTile + 31, 3 * kTile, 1, kTile, qRgb(200, 180, 120)); },
+            QStringLiteral("BG_1: left-right seam")},
         Corruption{"WallBottomBroken",
-                   [](QImage& s) { Fill(s, 2 * kTile, 3 * kTile + 31, kTile, 1, qRgb(20, 20, 200)); },
-                   QStringLiteral("BG_0: top-bottom seam")},
-        Corruption{"FloorTooBright",
-                   [](QImage& s) { Fill(s, 3 * kTile, 3 * kTile, kTile, kTile, qRgb(120, 100, 70)); },
-                   QStringLiteral("BG_1: mean luma")},
+            [](QImage& s) { Fill(s, 2 * kTile, 3 * kTile + 31, kTile, 1, qRgb(20, 20, 200)); },
+            QStringLiteral("BG_0: top-bottom seam")},
+        Corruption{"FloorTooBright", [](QImage& s) { Fill(s, 3 * kTile, 3 * kTile, kTile, kTile, qRgb(120, 100, 70)); },
+            QStringLiteral("BG_1: mean luma")},
         Corruption{"SheetCutShort", [](QImage& s) { s = s.copy(0, 0, kSheet, kSheet - 1); },
-                   QStringLiteral("tiles: 128 x 127")}),
+            QStringLiteral("tiles: 128 x 127")}),
     [](const ::testing::TestParamInfo<Corruption>& param_info) { return param_info.param.name; });
 
 class Emblems : public ::testing::Test {
@@ -128,8 +122,8 @@ TEST_F(Emblems, IconsAtEverySizeShowABlackLetterOverOpaqueBricks)
     ASSERT_TRUE(font_.isValid());
     for (const int size : {32, 48, 64, 128, 256}) {
         const QImage icon = MakeIcon(font_, size);
-        EXPECT_TRUE(CheckIcon(icon, size).isEmpty()) << size << ": "
-                                                     << CheckIcon(icon, size).join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(CheckIcon(icon, size).isEmpty())
+            << size << ": " << CheckIcon(icon, size).join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_TRUE(Mentions(CheckIcon(MakeIcon(font_, 48), 64), QStringLiteral("icon 64: 48 x 48")));
     QImage blank(32, 32, QImage::Format_ARGB32);
@@ -150,7 +144,7 @@ TEST_F(Emblems, LogoAndArrowsStandOnATransparentGround)
     cornered.setPixel(31, 0, qRgba(0, 0, 0, 255));
     EXPECT_TRUE(Mentions(CheckEmblem(cornered, QStringLiteral("up")), QStringLiteral("up: corner (31, 0)")));
     EXPECT_TRUE(Mentions(CheckEmblem(MakeLogo(font_).convertToFormat(QImage::Format_RGB32), QStringLiteral("logo")),
-                         QStringLiteral("logo: no alpha channel")));
+        QStringLiteral("logo: no alpha channel")));
     QImage empty(32, 32, QImage::Format_ARGB32);
     empty.fill(Qt::transparent);
     EXPECT_TRUE(Mentions(CheckEmblem(empty, QStringLiteral("e")), QStringLiteral("e: 1024 clear and 0 opaque")));
@@ -193,9 +187,9 @@ TEST(ComparePixels, FindsTheFirstChangedPixelAndIgnoresColourUnderFullTransparen
     stored.setPixel(3, 1, qRgba(10, 20, 31, 255));
     stored.setPixel(1, 2, qRgba(10, 20, 30, 254));
     EXPECT_EQ(ComparePixels(made, stored, QStringLiteral("a")),
-              QStringList{QStringLiteral("a: 2 pixels differ, the first at (3, 1)")});
+        QStringList{QStringLiteral("a: 2 pixels differ, the first at (3, 1)")});
     EXPECT_EQ(ComparePixels(made, made.copy(0, 0, 4, 2), QStringLiteral("b")),
-              QStringList{QStringLiteral("b: 4 x 3 against 4 x 2")});
+        QStringList{QStringLiteral("b: 4 x 3 against 4 x 2")});
     EXPECT_EQ(ComparePixels(made, QImage(), QStringLiteral("c")), QStringList{QStringLiteral("c: cannot be read")});
 }
 
@@ -203,13 +197,13 @@ TEST(Luma, WeighsGreenMostAndRoundsToNearest)
 {
     EXPECT_EQ(Luma(qRgb(255, 255, 255)), 255);
     EXPECT_EQ(Luma(qRgb(0, 0, 0)), 0);
-    EXPECT_EQ(Luma(qRgb(255, 0, 0)), 76);   // 76.245
-    EXPECT_EQ(Luma(qRgb(0, 255, 0)), 150);  // 149.685
-    EXPECT_EQ(Luma(qRgb(0, 0, 255)), 29);   // 29.07
+    EXPECT_EQ(Luma(qRgb(255, 0, 0)), 76); // 76.245
+    EXPECT_EQ(Luma(qRgb(0, 255, 0)), 150); // 149.685
+    EXPECT_EQ(Luma(qRgb(0, 0, 255)), 29); // 29.07
 }
 
-}  // namespace
-}  // namespace kvz::art
+} // namespace
+} // namespace kvz::art
 
 int main(int argc, char** argv)
 {

@@ -67,7 +67,7 @@ double SeamRatio(const QImage& tile, bool across)
 
 const char* const kKindNames[kKinds] = {"World", "Sand", "Magma", "Jari", "Green", "Stone", "Ruby"};
 
-}  // namespace
+} // namespace
 
 QStringList CheckTileSheet(const QImage& sheet)
 {
@@ -106,7 +106,9 @@ QStringList CheckTileSheet(const QImage& sheet)
                               .arg(worst_shift);
             }
         } else if (chroma < 18.0) {
-            errors << QStringLiteral("%1_0: mean chroma %2 is too grey to tell from its greyed tile").arg(name).arg(chroma);
+            errors << QStringLiteral("%1_0: mean chroma %2 is too grey to tell from its greyed tile")
+                          .arg(name)
+                          .arg(chroma);
         }
         if (MeanLuma(normal) < MeanLuma(floor) + 10.0) {
             errors << QStringLiteral("%1_0: mean luma %2 does not stand out from the floor's %3")
@@ -134,8 +136,8 @@ QStringList CheckTileSheet(const QImage& sheet)
             const double ratio = SeamRatio(tile, across);
             if (ratio > 1.5) {
                 errors << QStringLiteral("%1: %2 seam %3 times the inner change")
-                              .arg(QString::fromLatin1(name), across ? QStringLiteral("left-right")
-                                                                     : QStringLiteral("top-bottom"))
+                              .arg(QString::fromLatin1(name),
+                                  across ? QStringLiteral("left-right") : QStringLiteral("top-bottom"))
                               .arg(ratio);
             }
         }
@@ -199,7 +201,8 @@ QStringList CheckEmblem(const QImage& image, const QString& name)
     }
     for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)}) {
         if (qAlpha(image.pixel(corner)) != 0) {
-            errors << QStringLiteral("%1: corner (%2, %3) is not transparent").arg(name).arg(corner.x()).arg(corner.y());
+            errors
+                << QStringLiteral("%1: corner (%2, %3) is not transparent").arg(name).arg(corner.x()).arg(corner.y());
         }
     }
     if (clear < 32 * 32 / 3 || opaque < 32 * 32 / 8) {
@@ -237,9 +240,13 @@ QStringList ComparePixels(const QImage& made, const QImage& stored, const QStrin
         }
     }
     if (differ != 0) {
-        return {QStringLiteral("%1: %2 pixels differ, the first at (%3, %4)").arg(name).arg(differ).arg(first.x()).arg(first.y())};
+        return {QStringLiteral("%1: %2 pixels differ, the first at (%3, %4)")
+                    .arg(name)
+                    .arg(differ)
+                    .arg(first.x())
+                    .arg(first.y())};
     }
     return {};
 }
 
-}  // namespace kvz::art
+} // namespace kvz::art

@@ -19,4 +19,4 @@ QStringList CheckEmblem(const QImage& image, const QString& name);
 // The decoded pixels of two pictures differ nowhere (compared as 32-bit ARGB).
 QStringList ComparePixels(const QImage& made, const QImage& stored, const QString& name);
 
-}  // namespace kvz::art
+} // namespace kvz::art

@@ -41,7 +41,7 @@ QImage QuarterTurn(const QImage& in)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QImage MakeIcon(const QRawFont& font, int size)
 {
@@ -76,8 +76,8 @@ QImage MakeIcon(const QRawFont& font, int size)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath z = LetterZ(font, size * 0.84, QRectF(0, 0, size, size));
     // A pale halo keeps the letter's edge apart from the dark mortar lines behind it.
-    painter.strokePath(z, QPen(QColor(0xF4, 0xF4, 0xF0), std::max(1.0, size / 24.0), Qt::SolidLine, Qt::RoundCap,
-                               Qt::RoundJoin));
+    painter.strokePath(
+        z, QPen(QColor(0xF4, 0xF4, 0xF0), std::max(1.0, size / 24.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.fillPath(z, Qt::black);
     painter.end();
     return icon;
@@ -147,4 +147,4 @@ QImage MakeArrow(Arrow direction)
     return arrow;
 }
 
-}  // namespace kvz::art
+} // namespace kvz::art

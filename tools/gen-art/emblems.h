@@ -17,4 +17,4 @@ QImage MakeLogo(const QRawFont& font);
 // A solid black arrow with a dotted outline trailing behind and beside it, on a transparent ground.
 QImage MakeArrow(Arrow direction);
 
-}  // namespace kvz::art
+} // namespace kvz::art

@@ -27,7 +27,7 @@ using kvz::art::Arrow;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf";
 
 struct Picture {
-    QString path;  // relative to the output directory
+    QString path; // relative to the output directory
     QImage image;
     QStringList problems;
 };
@@ -89,7 +89,7 @@ bool Report(const QStringList& problems)
     return problems.isEmpty();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -8,7 +8,10 @@ namespace kvz::art {
 // SplitMix64: small, fast and identical on every platform, unlike rand() or <random>'s distributions.
 class Prng {
 public:
-    explicit Prng(std::uint64_t seed) : state_(seed) {}
+    explicit Prng(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
 
     std::uint64_t Next()
     {
@@ -32,4 +35,4 @@ private:
     std::uint64_t state_;
 };
 
-}  // namespace kvz::art
+} // namespace kvz::art

@@ -16,7 +16,7 @@ int Luma(QRgb c)
 Rgb FromHex(std::uint32_t hex)
 {
     return {static_cast<double>((hex >> 16) & 0xFF), static_cast<double>((hex >> 8) & 0xFF),
-            static_cast<double>(hex & 0xFF)};
+        static_cast<double>(hex & 0xFF)};
 }
 
 Rgb Mix(Rgb a, Rgb b, double t)
@@ -35,7 +35,9 @@ QRgb ToQRgb(Rgb c)
     return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
 
-TileNoise::TileNoise(Prng& prng, int cells) : cells_(cells), nodes_(static_cast<std::size_t>(cells * cells))
+TileNoise::TileNoise(Prng& prng, int cells)
+    : cells_(cells)
+    , nodes_(static_cast<std::size_t>(cells * cells))
 {
     for (double& node : nodes_) {
         node = prng.Unit();
@@ -64,4 +66,4 @@ double TileNoise::At(double x, double y) const
     return top + (bottom - top) * ty;
 }
 
-}  // namespace kvz::art
+} // namespace kvz::art

@@ -38,4 +38,4 @@ private:
     std::vector<double> nodes_;
 };
 
-}  // namespace kvz::art
+} // namespace kvz::art

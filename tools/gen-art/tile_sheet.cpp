@@ -122,8 +122,7 @@ QImage World(Prng& prng)
 
 QImage Sand(Prng& prng)
 {
-    const std::array<Rgb, 4> grains = {FromHex(0xCFA46C), FromHex(0xE0862E), FromHex(0xF6E2B4),
-                                       FromHex(0x5C3A1E)};
+    const std::array<Rgb, 4> grains = {FromHex(0xCFA46C), FromHex(0xE0862E), FromHex(0xF6E2B4), FromHex(0x5C3A1E)};
     const std::array<double, 4> odds = {0.38, 0.24, 0.24, 0.14};
     std::array<std::array<int, kTile>, kTile> pick{};
     for (auto& row : pick) {
@@ -153,7 +152,8 @@ QImage Sand(Prng& prng)
         const double dy = y / 31.0;
         const double dist = std::sqrt(dx * dx * 0.55 + dy * dy);
         const double light = std::clamp(1.08 - 0.78 * std::pow(dist, 1.6), 0.07, 1.0);
-        const Rgb grain = grains[static_cast<std::size_t>(pick[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])];
+        const Rgb grain =
+            grains[static_cast<std::size_t>(pick[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])];
         return Bevel(Scale(grain, light), x, y, 0.5);
     });
 }
@@ -181,8 +181,8 @@ QImage Magma(Prng& prng)
     const Rgb yellow = FromHex(0xFFD23C);
     const Rgb white = FromHex(0xFFFCE0);
     return Paint([&](int x, int y) {
-        const double n = 0.6 * flow.At(x / 32.0, y / 32.0) + 0.4 * churn.At(x / 32.0, y / 32.0) +
-                         prng.Range(-0.05, 0.05);
+        const double n =
+            0.6 * flow.At(x / 32.0, y / 32.0) + 0.4 * churn.At(x / 32.0, y / 32.0) + prng.Range(-0.05, 0.05);
         Rgb c;
         if (n < 0.36) {
             c = Mix(hollow, deep, std::clamp((n - 0.22) / 0.14, 0.0, 1.0));
@@ -204,8 +204,7 @@ QImage Magma(Prng& prng)
 
 QImage Jari(Prng& prng)
 {
-    const std::array<Rgb, 4> pebbles = {FromHex(0xF2F2F4), FromHex(0xC4C5C9), FromHex(0x8C8D93),
-                                        FromHex(0x27272A)};
+    const std::array<Rgb, 4> pebbles = {FromHex(0xF2F2F4), FromHex(0xC4C5C9), FromHex(0x8C8D93), FromHex(0x27272A)};
     QImage tile(kTile, kTile, QImage::Format_RGB32);
     tile.fill(ToQRgb(FromHex(0x56575C)));
     // Packed pebbles, each a small rounded lump lit from the top left.
@@ -236,9 +235,10 @@ QImage Jari(Prng& prng)
     for (int y = 0; y < kTile; ++y) {
         for (int x = 0; x < kTile; ++x) {
             const QRgb p = tile.pixel(x, y);
-            out.setPixel(x, y, ToQRgb(Bevel(Rgb{static_cast<double>(qRed(p)), static_cast<double>(qGreen(p)),
-                                                static_cast<double>(qBlue(p))},
-                                            x, y, 0.6)));
+            out.setPixel(x, y,
+                ToQRgb(Bevel(
+                    Rgb{static_cast<double>(qRed(p)), static_cast<double>(qGreen(p)), static_cast<double>(qBlue(p))}, x,
+                    y, 0.6)));
         }
     }
     return out;
@@ -325,13 +325,9 @@ QImage Ruby(Prng& prng)
         Rgb colour;
         double odds;
     };
-    const std::array<Grain, 7> grains = {{{FromHex(0x80302E), 0.36},
-                                          {FromHex(0xA45462), 0.26},
-                                          {FromHex(0x4656B4), 0.07},
-                                          {FromHex(0x84409E), 0.08},
-                                          {FromHex(0xD8703A), 0.08},
-                                          {FromHex(0xE4C050), 0.05},
-                                          {FromHex(0x4C1C24), 0.10}}};
+    const std::array<Grain, 7> grains = {
+        {{FromHex(0x80302E), 0.36}, {FromHex(0xA45462), 0.26}, {FromHex(0x4656B4), 0.07}, {FromHex(0x84409E), 0.08},
+            {FromHex(0xD8703A), 0.08}, {FromHex(0xE4C050), 0.05}, {FromHex(0x4C1C24), 0.10}}};
     const TileNoise glow(prng, 4);
     return Paint([&](int x, int y) {
         double u = prng.Unit();
@@ -365,8 +361,9 @@ QImage Wall(Prng& prng)
         if (row_in == 7 || col_in == 15) {
             return Scale(mortar, prng.Range(0.93, 1.03));
         }
-        Rgb c = Scale(brick, brick_shade[static_cast<std::size_t>(course)][static_cast<std::size_t>(shifted / 16)] *
-                                 prng.Range(0.9, 1.08));
+        Rgb c = Scale(brick,
+            brick_shade[static_cast<std::size_t>(course)][static_cast<std::size_t>(shifted / 16)] *
+                prng.Range(0.9, 1.08));
         if (row_in == 0 || col_in == 0) {
             c = Mix(c, FromHex(0xFFB080), 0.25);
         } else if (row_in == 6 || col_in == 14) {
@@ -414,7 +411,7 @@ QImage Greyed(const QImage& tile)
     return grey;
 }
 
-}  // namespace
+} // namespace
 
 QImage MakeTileSheet()
 {
@@ -444,4 +441,4 @@ QImage TileAt(const QImage& sheet, SheetCell cell)
     return sheet.copy(cell.column * kTile, cell.row * kTile, kTile, kTile);
 }
 
-}  // namespace kvz::art
+} // namespace kvz::art

@@ -16,12 +16,18 @@ inline SheetCell KindCell(int kind, bool greyed)
 {
     return TileSheetCell(TileName(static_cast<std::int16_t>(kind), greyed));
 }
-inline SheetCell WallCell() { return TileSheetCell("BG_0"); }
-inline SheetCell FloorCell() { return TileSheetCell("BG_1"); }
+inline SheetCell WallCell()
+{
+    return TileSheetCell("BG_0");
+}
+inline SheetCell FloorCell()
+{
+    return TileSheetCell("BG_1");
+}
 
 QImage MakeTileSheet();
 
 // One 32 x 32 tile cut from a sheet.
 QImage TileAt(const QImage& sheet, SheetCell cell);
 
-}  // namespace kvz::art
+} // namespace kvz::art

@@ -23,7 +23,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 struct Track {
-  Bytes events;            // every event but the closing end-of-track
+  Bytes events;                   // every event but the closing end-of-track
   std::uint32_t last_event_tick;  // absolute tick of the last event kept
 };
 

@@ -101,10 +101,8 @@ Biquad Filter(char kind, double freq, double q) {
   const double w = 2 * kPi * freq / kRate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
   const double a0 = 1 + alpha;
   switch (kind) {
-    case 'l':
-      return {(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
-    case 'h':
-      return {(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
+    case 'l': return {(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
+    case 'h': return {(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
     default:  // band-pass, 0 dB at the centre
       return {alpha / a0, 0.0, -alpha / a0, -2 * c / a0, (1 - alpha) / a0};
   }
@@ -202,15 +200,16 @@ Wave Safe() {
 // A falling phrase, G4 F4 E-flat4 D4 C4, each note sung into the next, the last one held and let go.
 Wave GameOver() {
   const std::vector<double> voice{1.0, 0.5, 0.32, 0.18, 0.1, 0.05};
-  const double notes[][3] = {{392.0, 0.0, 0.22},   {349.23, 0.2, 0.2},  {311.13, 0.38, 0.2},
-                             {293.66, 0.56, 0.3}, {261.63, 0.84, 0.8}};
+  const double notes[][3] = {
+      {392.0, 0.0, 0.22}, {349.23, 0.2, 0.2}, {311.13, 0.38, 0.2}, {293.66, 0.56, 0.3}, {261.63, 0.84, 0.8}};
   Wave out;
   for (const auto& n : notes) {
     const bool last = n[1] > 0.8;
     Wave note = Note(n[2] + 0.08, n[0], voice, 0.02, last ? 1.6 : 2.5, last ? 0.006 : 0.0);
     // A short release into the next note instead of a stop.
     const std::size_t hold = Frames(n[2]);
-    for (std::size_t i = hold; i < note.size(); ++i) note[i] *= 0.5 + 0.5 * std::cos(kPi * double(i - hold) / double(note.size() - hold));
+    for (std::size_t i = hold; i < note.size(); ++i)
+      note[i] *= 0.5 + 0.5 * std::cos(kPi * double(i - hold) / double(note.size() - hold));
     Mix(out, note, n[1], last ? 1.0 : 0.8);
   }
   Filter('l', 2200, 0.7).Run(out);
@@ -258,7 +257,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string name = argv[1], path = argv[2];
-  const auto recipe = std::find_if(std::begin(recipes), std::end(recipes), [&](const Recipe& r) { return name == r.name; });
+  const auto recipe =
+      std::find_if(std::begin(recipes), std::end(recipes), [&](const Recipe& r) { return name == r.name; });
   if (recipe == std::end(recipes)) {
     std::fprintf(stderr, "kvz-gen-sounds: no recipe for '%s'\n", name.c_str());
     return 1;
@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
   HighPass(wave, 30);
   // Every sound ends on a short half-cosine, so none stops on a step.
   const std::size_t tail = std::min(wave.size(), Frames(0.01));
-  for (std::size_t i = 0; i < tail; ++i) wave[wave.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(tail));
+  for (std::size_t i = 0; i < tail; ++i)
+    wave[wave.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(tail));
 
   std::vector<float> samples(wave.begin(), wave.end());
   const kvz::loudness::Signal signal{samples.data(), samples.size(), 1, kRate, true};

@@ -75,7 +75,8 @@ std::vector<double> KWeighted(const Signal& s, int channel) {
   Biquad shelf = HeadShelf(s.rate), cut = LowCut(s.rate);
   std::vector<double> out(s.frames);
   for (std::size_t i = 0; i < s.frames; ++i) {
-    out[i] = cut.Step(shelf.Step(s.samples[i * static_cast<std::size_t>(s.channels) + static_cast<std::size_t>(channel)]));
+    out[i] =
+        cut.Step(shelf.Step(s.samples[i * static_cast<std::size_t>(s.channels) + static_cast<std::size_t>(channel)]));
   }
   return out;
 }

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   // How alike the two speakers are (1: mono).
   double lr = 0, ll = 0, rr = 0;
   for (std::size_t i = 0; channels == 2 && i + 1 < samples.size(); i += 2) {
-    lr += double(samples[i]) * samples[i + 1], ll += double(samples[i]) * samples[i], rr += double(samples[i + 1]) * samples[i + 1];
+    lr += double(samples[i]) * samples[i + 1], ll += double(samples[i]) * samples[i],
+        rr += double(samples[i + 1]) * samples[i + 1];
   }
   const kvz::loudness::Signal signal{samples.data(), samples.size() / static_cast<std::size_t>(channels), channels,
                                      rate, channels == 1};

@@ -21,8 +21,15 @@ namespace kvz::sim {
 // exits with status 3.
 using script::EmptyRandomQueue;
 
-class RecordingPorts : public Display, public Panel, public Timer, public Window, public Boxes, public Sound,
-                       public Music, public Random, public GameEnd {
+class RecordingPorts : public Display,
+                       public Panel,
+                       public Timer,
+                       public Window,
+                       public Boxes,
+                       public Sound,
+                       public Music,
+                       public Random,
+                       public GameEnd {
  public:
   // Lines go into `log`.
   RecordingPorts() = default;

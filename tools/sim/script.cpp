@@ -22,8 +22,8 @@ class Driver final : public script::Stage {
         ports_(out),
         file_(program_dir + "/KvZ.INI"),
         scores_(ports_, file_),
-        lifecycle_(state_, Ports{ports_, ports_, ports_, ports_, ports_, ports_, ports_, ports_}, scores_,
-                   program_dir, &ports_) {}
+        lifecycle_(state_, Ports{ports_, ports_, ports_, ports_, ports_, ports_, ports_, ports_}, scores_, program_dir,
+                   &ports_) {}
 
   script::Cast cast() { return {state_, lifecycle_, *this}; }
 
@@ -33,7 +33,7 @@ class Driver final : public script::Stage {
   void AppendDraw(double value) override { ports_.AppendDraw(value); }
   void SetNextConfirm(bool yes) override { ports_.SetNextConfirm(yes); }
   void SetNextAnswer(std::string answer) override { ports_.SetNextAnswer(std::move(answer)); }
-  void Closed() override { ports_.Quit(); }   // the window is gone: the program ends
+  void Closed() override { ports_.Quit(); }  // the window is gone: the program ends
   bool Ended() const override { return ports_.ended(); }
   void Counted(std::int16_t count) override { out_ << "count " << count << '\n'; }
   void Settled(bool moved) override { out_ << "moved " << (moved ? -1 : 0) << '\n'; }
@@ -91,12 +91,13 @@ void WriteDump(std::ostream& out, const GameState& s, std::int32_t interval) {
       << " HighPoint=" << s.HighPoint << " HighName=\"" << s.HighName << "\" KeyReady=" << s.KeyReady
       << " Landed=" << s.Landed << " FirstSpawn=" << s.FirstSpawn << " SavedInterval=" << s.SavedInterval
       << " Interval=" << interval << '\n';
-  out << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' '
-      << s.CurPair[1].X << ' ' << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
+  out << "pair " << s.CurPair[0].X << ' ' << s.CurPair[0].Y << ' ' << s.CurPair[0].Kind << ' ' << s.CurPair[1].X << ' '
+      << s.CurPair[1].Y << ' ' << s.CurPair[1].Kind << '\n';
   out << "nextpair " << s.NextPair[0].Kind << ' ' << s.NextPair[1].Kind << '\n';
   WriteGrid(out, s, "kinds", [](const Block& b) { return KindCharacter(b.Kind); });
   // A lock above 9 cannot arise in play; it shows as its last digit.
-  WriteGrid(out, s, "locks", [](const Block& b) { return b.Lock == 0 ? '.' : static_cast<char>('0' + (b.Lock % 10 + 10) % 10); });
+  WriteGrid(out, s, "locks",
+            [](const Block& b) { return b.Lock == 0 ? '.' : static_cast<char>('0' + (b.Lock % 10 + 10) % 10); });
   WriteGrid(out, s, "marks", [](const Block& b) { return b.Mark == -1 ? 'x' : '.'; });
 }
 
