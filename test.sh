@@ -7,6 +7,9 @@ kvz_install_missing
 
 jobs=$(nproc)
 
+echo "== the house style: every C++ file as .clang-format writes it =="
+scripts/check-format.sh
+
 echo "== build/: the game, the driver, the tests =="
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"

@@ -4,6 +4,8 @@
 kvz_packages=(
   # the build
   cmake ninja-build g++ ccache pkg-config
+  # the house style's check
+  clang-format
   # the game: the window, the controller and the sound (SDL), the music's soundfont, the panel's font
   qt6-base-dev libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fonts-liberation
   # the tests and the benchmarks
