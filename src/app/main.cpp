@@ -1,6 +1,7 @@
 // The game: the one place that knows every concrete class, builds them once and wires them together.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMetaObject>
 #include <QTimer>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "clock_random.h"
 #include "command_line.h"
 #include "display_check.h"
+#include "game_pauser.h"
 #include "game_state.h"
 #include "ini_score_file.h"
 #include "install_layout.h"
@@ -180,6 +182,9 @@ int main(int argc, char* argv[]) {
                                std::cerr << "kavolenz: " << settings_path << ": " << problem << "\n";
                            });
   kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath());
+  // The options menu, and every window of ours, hold a running game paused while they are open.
+  kvz::GamePauser pauser(window, timer);
+  pauser.HoldWhileShown(options.menu());
   std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
 
   lifecycle.Load();
