@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <utility>
-#include <vector>
 
-#include "audio/bounded_file.h"
 #include "audio/soundfont_check.h"
+#include "read_file.h"
 
 namespace kvz {
 
@@ -25,11 +23,11 @@ void SilenceFluidSynthLog() {
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
 }
 
-std::vector<char> ReadMidiFile(const std::string& path) {
-  std::optional<std::vector<char>> bytes = ReadSmallRegularFile(path, kMaxSongBytes);
+std::string ReadMidiFile(const std::string& path) {
+  files::ReadResult file = files::ReadWholeFile(path, kMaxSongBytes);
   // A standard MIDI file starts with its 14-byte "MThd" header; anything else is no song.
-  if (!bytes || bytes->size() < 14 || std::memcmp(bytes->data(), "MThd", 4) != 0) return {};
-  return std::move(*bytes);
+  if (!file.ok() || file.bytes.size() < 14 || std::memcmp(file.bytes.data(), "MThd", 4) != 0) return {};
+  return std::move(file.bytes);
 }
 
 }  // namespace
@@ -82,7 +80,7 @@ bool FluidSynthPlayer::LoadSynth() {
 bool FluidSynthPlayer::Open(const std::string& path) {
   Close();
   if (!Warm()) return false;
-  const std::vector<char> bytes = ReadMidiFile(path);
+  const std::string bytes = ReadMidiFile(path);
   if (bytes.empty()) return false;
   const std::lock_guard lock(mutex_);
   player_ = new_fluid_player(synth_);

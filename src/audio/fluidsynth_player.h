@@ -1,6 +1,7 @@
 // A MIDI player on libfluidsynth, rendered on demand into whatever output pulls its samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -13,6 +14,9 @@ struct _fluid_synth_t;
 struct _fluid_player_t;
 
 namespace kvz {
+
+// The largest song read: our songs are a few kilobytes, a long General MIDI file a few hundred.
+inline constexpr std::size_t kMaxSongBytes = 4 * 1024 * 1024;
 
 // Positions and lengths are MIDI ticks of the open song, its start is tick 0. Nothing runs by itself:
 // the song advances only as Render is called (by the mixer's music hook, or by a test), which makes

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "audio/bounded_file.h"
 #include "audio/effects.h"
+#include "read_file.h"
 
 namespace kvz {
 
@@ -127,10 +127,11 @@ Mix_Chunk* SdlMixerSound::Start(const std::string& path) {
 Mix_Chunk* SdlMixerSound::Load(const std::string& file) {
   if (const auto found = chunks_.find(file); found != chunks_.end()) return found->second;
   // A file that does not decode is not remembered: it may be written later, and failing is cheap.
-  const std::optional<std::vector<char>> bytes = ReadSmallRegularFile(file, kMaxWaveBytes);
-  if (!bytes) return nullptr;
+  const files::ReadResult bytes = files::ReadWholeFile(file, kMaxWaveBytes);
+  if (!bytes.ok()) return nullptr;
   // The mixer decodes into buffers of its own; the bytes read are not needed after this.
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), /*freesrc=*/1);
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.bytes.data(), static_cast<int>(bytes.bytes.size())), /*freesrc=*/1);
   if (chunk != nullptr) chunks_.emplace(file, chunk);
   return chunk;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,9 @@
 struct Mix_Chunk;
 
 namespace kvz {
+
+// The largest wave read: 16 MB is over a minute and a half of CD-quality stereo; our effects are under 3 s.
+inline constexpr std::size_t kMaxWaveBytes = 16 * 1024 * 1024;
 
 class SdlMixerSound final : public Sound {
  public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "audio/bounded_file.h"
+#include "read_file.h"
 
 namespace kvz {
 
@@ -25,13 +25,16 @@ std::uint32_t LittleEndian32(const char* bytes) {
 }  // namespace
 
 bool LooksLikeWholeSoundFont(const std::string& path) {
-  const auto start = ReadRegularFileStart(path, kHeaderBytes, kMaxSoundFontBytes);
-  if (!start || start->size < kSmallestBytes || start->bytes.size() < kHeaderBytes) return false;
-  const char* header = start->bytes.data();
+  const files::ReadResult start = files::ReadFileStart(path, kHeaderBytes);
+  if (!start.ok() || start.size > kMaxSoundFontBytes || start.size < kSmallestBytes ||
+      start.bytes.size() < kHeaderBytes) {
+    return false;
+  }
+  const char* header = start.bytes.data();
   if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "sfbk", 4) != 0) return false;
   // The chunk's size counts what follows its first 8 bytes; a cut-off file has less than it says.
   const std::uint64_t stated = LittleEndian32(header + 4);
-  return stated >= kSmallestBytes - 8 && stated + 8 <= start->size;
+  return stated >= kSmallestBytes - 8 && stated + 8 <= start.size;
 }
 
 }  // namespace kvz

@@ -1,19 +1,17 @@
 // Reading and writing "KvZ.INI" with POSIX calls, so every failure is seen and none escapes.
 #include "ini_score_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
+#include <string_view>
 #include <utility>
 
-#include "atomic_file.h"
+#include "folders.h"
+#include "read_file.h"
+#include "replace_file.h"
 #include "score_lock.h"
 
 namespace kvz {
@@ -24,91 +22,17 @@ constexpr std::int64_t kMostNegative = -static_cast<std::int64_t>(std::numeric_l
 
 char AsciiLower(unsigned char byte) { return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte); }
 
-std::string FileName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// True for `name` = `base` + "." + six letters or digits, the names mkstemp gives a save's temporary file.
-bool IsTemporaryName(const std::string& name, const std::string& base) {
-  constexpr std::size_t kSuffix = 6;
-  if (name.size() != base.size() + 1 + kSuffix || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') {
-    return false;
-  }
-  for (std::size_t i = base.size() + 1; i < name.size(); ++i) {
-    const char c = name[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
-}
-
-// A save killed between mkstemp and rename leaves its temporary file; one older than a save could take is
-// nobody's any more. Only regular files of that exact pattern are touched, never what a link points to.
-void RemoveStaleTemporaries(const std::string& path) {
-  DIR* directory = ::opendir(ParentDirectory(path).c_str());
-  if (directory == nullptr) return;
-  const std::string base = FileName(path);
-  const std::time_t now = std::time(nullptr);
-  while (const dirent* entry = ::readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (!IsTemporaryName(name, base)) continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-      continue;
-    }
-    if (now - info.st_mtime > kStaleTemporaryAge.count()) ::unlinkat(::dirfd(directory), name.c_str(), 0);
-  }
-  ::closedir(directory);
-}
-
-// Reads the file at `path` into the two values; false when it cannot be opened as a regular file.
+// Reads the file at `path` into the two values; false when it cannot be opened as a regular file. A read
+// error ends the reading with what was read so far.
 bool ReadScoreFile(const std::string& path, std::int32_t& high_point, std::string& high_name) {
-  // O_NONBLOCK keeps a FIFO put in the file's place from hanging the load; it is refused below anyway.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
   HighScoreParser parser;
-  std::array<char, 65536> chunk;
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // the end, or a read error: keep what was read
-    parser.Feed(chunk.data(), static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  const files::ReadStatus status =
+      files::ReadFileInChunks(path, [&parser](std::string_view chunk) { parser.Feed(chunk.data(), chunk.size()); });
+  if (status != files::ReadStatus::kRead && status != files::ReadStatus::kReadError) return false;
   parser.Finish();
   if (parser.has_score()) high_point = parser.score();
   if (parser.has_name()) high_name = parser.name();
   return true;
-}
-
-// Writes `text` to a temporary file beside `path` and renames it over `path`. `old`, when set, is the
-// regular file being replaced: the new one gets its owner and mode, as a plain rewrite would keep them.
-void ReplaceFile(const std::string& path, const std::string& text, const struct stat* old) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return;  // the directory cannot be written: the old file, if any, stays
-  if (old != nullptr && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-    // Only root can give a file away; for anyone else the file simply becomes theirs.
-    [[maybe_unused]] const int ignored = ::fchown(fd, old->st_uid, old->st_gid);
-  }
-  const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0644;
-  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return;
-  }
-  // Makes the rename itself durable; a failure here changes nothing the player could see.
-  const int directory = ::open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
 }
 
 }  // namespace
@@ -222,7 +146,7 @@ IniScoreFile::IniScoreFile(std::string path, std::string read_fallback)
 
 bool IniScoreFile::Load(std::int32_t& high_point, std::string& high_name) {
   if (path_.empty()) return false;
-  RemoveStaleTemporaries(path_);
+  files::RemoveStaleTemporaries(path_);
   struct stat info {};
   if (!read_fallback_.empty() && ::lstat(path_.c_str(), &info) != 0 && errno == ENOENT) {
     return ReadScoreFile(read_fallback_, high_point, high_name);
@@ -236,10 +160,10 @@ std::string HighScoreFileText(std::int32_t high_point, const std::string& high_n
 
 void IniScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
   if (path_.empty()) return;
-  // A plain write would have failed on a file we may not write, and kept it: so does this save. A link
-  // in the file's place is not written through but replaced, so a shared folder cannot redirect the save.
-  struct stat old {};
-  if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::access(path_.c_str(), W_OK) != 0) return;
+  // A plain write would have failed on a file we may not write, and kept it: so does this save, before
+  // anything is added beside the file. A link in the file's place is not written through but replaced, so
+  // a shared folder cannot redirect the save.
+  if (!files::PlainWriteAllowed(path_)) return;
 
   const ScoreLock lock(path_ + ".lock", lock_wait_);
   if (lock.held()) {
@@ -248,8 +172,9 @@ void IniScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
     std::string name_on_disk;
     if (ReadScoreFile(path_, on_disk, name_on_disk) && on_disk > high_point) return;
   }
-  const bool replaces_file = ::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  ReplaceFile(path_, HighScoreFileText(high_point, high_name), replaces_file ? &old : nullptr);
+  files::ReplaceOptions options;
+  options.only_if_writable = true;
+  files::ReplaceFile(path_, {HighScoreFileText(high_point, high_name)}, options);
 }
 
 bool DirectoryWritable(const std::string& directory) { return ::access(directory.c_str(), W_OK | X_OK) == 0; }
@@ -259,10 +184,10 @@ namespace {
 // $XDG_DATA_HOME/kavolenz, or ~/.local/share/kavolenz, created when missing; empty when neither variable
 // holds an absolute path.
 std::string UserDataDirectory() {
-  const std::string base = UserDataHome();
+  const std::string base = files::DataHome();
   if (base.empty()) return {};
   const std::string directory = base + "/kavolenz";
-  MakeDirectories(directory);
+  files::MakeFolders(directory);
   return directory;
 }
 

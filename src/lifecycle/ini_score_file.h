@@ -83,9 +83,6 @@ class IniScoreFile final : public ScoreFile {
   std::chrono::milliseconds lock_wait_{1000};
 };
 
-// Temporary files of a save ("KvZ.INI.XXXXXX" beside the file) older than this are a killed save's.
-inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
-
 // The four lines the file holds, CR LF each.
 std::string HighScoreFileText(std::int32_t high_point, const std::string& high_name);
 

@@ -1,13 +1,8 @@
 // Reading and checking a replay before it is watched.
 #include "replay_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -16,6 +11,7 @@
 #include "game_state.h"
 #include "lifecycle.h"
 #include "null_ports.h"
+#include "read_file.h"
 #include "script_runner.h"
 
 namespace kvz::replay {
@@ -75,31 +71,20 @@ class NoScoreFile final : public ScoreFile {
 }  // namespace
 
 ReplayText ReadReplayFile(const std::string& path) {
-  // O_NONBLOCK keeps a FIFO in the file's place from hanging the open; it is refused below anyway.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {{}, std::strerror(errno)};
-  struct stat info {};
-  ReplayText result;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return {{}, "not a regular file"};
-  }
   // One byte more than allowed tells a file that is too large, whatever its size claimed.
-  result.text.resize(kLargestReplay + 1);
-  std::size_t done = 0;
-  while (done < result.text.size()) {
-    const ssize_t got = ::read(fd, result.text.data() + done, result.text.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result.error = std::strerror(errno);
-      break;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  files::ReadResult file = files::ReadFileStart(path, kLargestReplay + 1);
+  ReplayText result;
+  switch (file.status) {
+    case files::ReadStatus::kRead: break;
+    case files::ReadStatus::kNotRegular: return {{}, "not a regular file"};
+    case files::ReadStatus::kMissing:
+    case files::ReadStatus::kUnopenable:
+    case files::ReadStatus::kReadError:
+    case files::ReadStatus::kTooLarge: return {{}, std::strerror(file.error)};
   }
-  ::close(fd);
-  result.text.resize(done);
-  if (result.error.empty() && done > kLargestReplay) {
+  result.text = std::move(file.bytes);
+  const std::size_t done = result.text.size();
+  if (done > kLargestReplay) {
     result.error = "larger than " + std::to_string(kLargestReplay / (1024 * 1024)) + " MB";
     // A single endless line is the likelier fault, and worth its line number.
     std::size_t start = 0;

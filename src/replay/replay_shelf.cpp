@@ -5,7 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "atomic_file.h"
+#include "folders.h"
+#include "replace_file.h"
 
 namespace kvz::replay {
 
@@ -15,21 +16,27 @@ ReplayShelf::ReplayShelf(std::string folder, std::ostream& complaints)
 void ReplayShelf::Keep(std::string_view header, std::string_view body, bool new_high_score) {
   if (folder_.empty()) return;  // no home at all: there is nowhere to keep anything
   std::string failed;
-  if (!MakeDirectories(folder_)) {
+  int error = 0;
+  if (!files::MakeFolders(folder_)) {
     failed = folder_;
-  } else if (!WriteFileAtomically(LastPath(), {header, body})) {
+    error = errno;
+  } else if (const auto last = files::ReplaceFile(LastPath(), {header, body}); !last.ok()) {
     failed = LastPath();
-  } else if (new_high_score && !WriteFileAtomically(RecordPath(), {header, body})) {
+    error = last.error;
+  } else if (const auto record =
+                 new_high_score ? files::ReplaceFile(RecordPath(), {header, body}) : files::ReplaceOutcome{};
+             !record.ok()) {
     failed = RecordPath();
+    error = record.error;
   }
   if (!failed.empty()) {
-    complaints_ << "kavolenz: the replay could not be kept in " << failed << ": " << std::strerror(errno) << '\n';
+    complaints_ << "kavolenz: the replay could not be kept in " << failed << ": " << std::strerror(error) << '\n';
     complaints_.flush();
   }
 }
 
 std::string ReplayFolder() {
-  const std::string home = UserDataHome();
+  const std::string home = files::DataHome();
   return home.empty() ? std::string() : home + "/kavolenz/replays";
 }
 

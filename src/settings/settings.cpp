@@ -2,16 +2,14 @@
 // changes an option, so a file the game cannot use is left exactly as it was found.
 #include "settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
+
+#include "folders.h"
+#include "read_file.h"
+#include "replace_file.h"
 
 namespace kvz {
 
@@ -56,18 +54,7 @@ bool Apply(std::string_view key, std::string_view value, Settings& settings) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
 }  // namespace
 
@@ -97,69 +84,30 @@ std::optional<Settings> ParseSettings(const std::string& text) {
 LoadedSettings LoadSettings(const std::string& path) {
   LoadedSettings loaded;
   if (path.empty()) return loaded;
-  // O_NONBLOCK keeps a FIFO in the file's place from hanging the start; it is refused below anyway.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno != ENOENT) loaded.problem = Reason("cannot open");
-    return loaded;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    loaded.problem = "not a regular file";
-    return loaded;
-  }
-  std::string text;
-  std::array<char, 1024> chunk;
-  bool failed = false;
-  // One byte past the limit is enough to know the file is too large, whatever its stated size says.
-  while (text.size() <= kMaxSettingsFileBytes) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failed = true;
-    if (got <= 0) break;
-    text.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  if (failed) {
-    loaded.problem = Reason("cannot read");
-  } else if (text.size() > kMaxSettingsFileBytes) {
-    loaded.problem = "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
-  } else if (auto parsed = ParseSettings(text)) {
-    loaded.settings = *parsed;
-  } else {
-    loaded.problem = "not in the expected form";
+  const files::ReadResult file = files::ReadWholeFile(path, kMaxSettingsFileBytes);
+  switch (file.status) {
+    case files::ReadStatus::kRead:
+      if (auto parsed = ParseSettings(file.bytes)) {
+        loaded.settings = *parsed;
+      } else {
+        loaded.problem = "not in the expected form";
+      }
+      break;
+    case files::ReadStatus::kMissing: break;
+    case files::ReadStatus::kUnopenable: loaded.problem = Reason("cannot open", file.error); break;
+    case files::ReadStatus::kNotRegular: loaded.problem = "not a regular file"; break;
+    case files::ReadStatus::kTooLarge:
+      loaded.problem = "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+      break;
+    case files::ReadStatus::kReadError: loaded.problem = Reason("cannot read", file.error); break;
   }
   return loaded;
 }
 
 std::string SaveSettings(const std::string& path, const Settings& settings) {
   if (path.empty()) return "no folder for the options (neither XDG_CONFIG_HOME nor HOME is set)";
-  const auto slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
-  // Creates each missing folder on the way; an existing one is fine.
-  for (std::size_t at = 1; at <= directory.size(); ++at) {
-    if (at != directory.size() && directory[at] != '/') continue;
-    const std::string part = directory.substr(0, at);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return Reason("cannot create the folder");
-  }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return Reason("cannot write");
-  const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, SettingsFileText(settings)) && ::fsync(fd) == 0;
-  const std::string problem = written ? std::string() : Reason("cannot write");
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = problem.empty() ? Reason("cannot replace the file") : problem;
-    ::unlink(temporary.c_str());
-    return reason;
-  }
-  const int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-  return {};
+  if (!files::MakeFolders(files::ParentFolder(path))) return Reason("cannot create the folder", errno);
+  return files::ReplaceFile(path, {SettingsFileText(settings)}).Problem();
 }
 
 SettingsStore::SettingsStore(std::string path, const Settings& saved, const SettingsOverrides& overrides)
@@ -179,11 +127,8 @@ std::string SettingsStore::Change(const SettingsEdit& edit) {
 }
 
 std::string SettingsDirectory() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-    return std::string(config) + "/kavolenz";
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-    return std::string(home) + "/.config/kavolenz";
-  return {};
+  const std::string config = files::ConfigHome();
+  return config.empty() ? std::string() : config + "/kavolenz";
 }
 
 std::string SettingsFilePath(const std::string& directory) {

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "audio/audio_system.h"
-#include "audio/bounded_file.h"
 #include "audio/fluidsynth_player.h"
 #include "audio/sdl_mixer_sound.h"
 #include "audio/sequencer_control.h"
@@ -101,25 +100,6 @@ std::vector<char> WaveHeader(std::uint32_t data_bytes) {
   text("data");
   put(LittleEndian(data_bytes));
   return header;
-}
-
-TEST(BoundedFileRead, TakesOnlyARegularFileWithinItsLimit) {
-  HostileFolder folder("bin");
-  for (const std::string& path : folder.Paths()) {
-    ReturnsPromptly([&] { EXPECT_FALSE(ReadSmallRegularFile(path, 1024)) << path; }, folder.Path("Fifo"), path);
-  }
-  const std::string big = folder.Oversized({'a', 'b'}, 1025);
-  EXPECT_FALSE(ReadSmallRegularFile(big, 1024));
-  const auto exact = ReadSmallRegularFile(big, 1025);
-  ASSERT_TRUE(exact);
-  EXPECT_EQ(exact->size(), 1025U);
-  EXPECT_EQ((*exact)[0], 'a');
-  EXPECT_FALSE(ReadSmallRegularFile(folder.Path("Missing"), 1024));
-  // A file that says it is empty but is not, as /proc's are, is still read within the limit.
-  const auto status = ReadSmallRegularFile("/proc/self/status", 1 << 20);
-  ASSERT_TRUE(status);
-  EXPECT_GT(status->size(), 0U);
-  EXPECT_FALSE(ReadSmallRegularFile("/proc/self/status", 16));
 }
 
 TEST(HostileSong, IsNoSongAndThePlayerStaysUsable) {
