@@ -165,13 +165,12 @@ void IniScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
   // a shared folder cannot redirect the save.
   if (!files::PlainWriteAllowed(path_)) return;
 
+  // The lock only orders two copies saving at once. The comparison runs with or without it: another copy
+  // may have saved since this one loaded, and a higher record on disk wins even when the lock cannot be had.
   const ScoreLock lock(path_ + ".lock", lock_wait_);
-  if (lock.held()) {
-    // Another copy may have saved since this one loaded: a higher record on disk wins.
-    std::int32_t on_disk = std::numeric_limits<std::int32_t>::min();
-    std::string name_on_disk;
-    if (ReadScoreFile(path_, on_disk, name_on_disk) && on_disk > high_point) return;
-  }
+  std::int32_t on_disk = std::numeric_limits<std::int32_t>::min();
+  std::string name_on_disk;
+  if (ReadScoreFile(path_, on_disk, name_on_disk) && on_disk > high_point) return;
   files::ReplaceOptions options;
   options.only_if_writable = true;
   files::ReplaceFile(path_, {HighScoreFileText(high_point, high_name)}, options);

@@ -69,8 +69,9 @@ class IniScoreFile final : public ScoreFile {
   bool Load(std::int32_t& high_point, std::string& high_name) override;
   // Writes a temporary file beside the old one, syncs it and renames it over; on any failure the old file
   // stays whole and the temporary one is removed. Saves no more than a plain write could: an existing file
-  // this process may not write stays as it is, and a replaced file keeps its mode and owner. Under the lock
-  // beside the file, a file that holds a higher score than `high_point` (another copy's record) is kept.
+  // this process may not write stays as it is, and a replaced file keeps its mode and owner. A file that
+  // holds a higher score than `high_point` (another copy's record) is kept, whether or not the lock beside
+  // the file could be had; the lock only makes two copies saving at once take turns.
   void Save(std::int32_t high_point, const std::string& high_name) override;
 
   const std::string& path() const { return path_; }

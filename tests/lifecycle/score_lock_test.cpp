@@ -81,21 +81,9 @@ TEST(ScoreSave, StaleLockFileIsLockedAtOnce) {
   EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(95000, "Hi "));
 }
 
-// A lock held for good (a hung copy) is waited for only briefly; then the save goes ahead as a plain save.
-TEST(ScoreSave, LockHeldForGoodFallsBackToThePlainSave) {
-  TempDir dir;
-  dir.Write("KvZ.INI", HighScoreFileText(90000, "Old"));
-  const ScoreLock holder(dir.File("KvZ.INI.lock"), 0ms);
-  ASSERT_TRUE(holder.held());
-  IniScoreFile file(dir.File("KvZ.INI"));
-  file.set_lock_wait(50ms);
-  file.Save(70000, "Low");
-  // Without the lock there is no re-read: the plain save writes what it was given.
-  EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(70000, "Low"));
-}
-
-// A lock file that cannot be opened as one: the plain save, at once (the wait is never started).
-TEST(ScoreSave, UnusableLockFileFallsBackToThePlainSave) {
+// A lock file that cannot be opened as one: the save goes ahead at once (the wait is never started), and
+// still keeps a higher record on disk.
+TEST(ScoreSave, UnusableLockFileStillKeepsTheHigherRecord) {
   TempDir dir, elsewhere;
   struct Case {
     const char* title;
@@ -116,13 +104,15 @@ TEST(ScoreSave, UnusableLockFileFallsBackToThePlainSave) {
     IniScoreFile file(dir.File("KvZ.INI"));
     file.set_lock_wait(60s);
     file.Save(70000, "Low");
-    EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(70000, "Low")) << c.title;
+    EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(90000, "Old")) << c.title;
+    file.Save(95000, "Hi ");
+    EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(95000, "Hi ")) << c.title;
   }
   EXPECT_FALSE(std::filesystem::exists(elsewhere.File("lock"))) << "the link was followed";
 }
 
 // An unreadable lock file of another user: as "nobody" in a folder anyone may write.
-TEST(ScoreSave, UnreadableLockFileFallsBackToThePlainSave) {
+TEST(ScoreSave, UnreadableLockFileStillLetsTheSaveGoAhead) {
   TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
   dir.Write("KvZ.INI.lock", "");
@@ -151,6 +141,40 @@ int ExitStatusOf(pid_t child) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Another process holds the lock for good (a hung copy): the save waits only briefly, then goes ahead, and
+// the comparison with the file runs all the same, so a lower score never replaces a higher record.
+TEST(ScoreSave, LockHeldForGoodByAnotherProcessStillKeepsTheHigherRecord) {
+  TempDir dir;
+  dir.Write("KvZ.INI", HighScoreFileText(99999, "Old"));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const ScoreLock lock(dir.File("KvZ.INI.lock"), 0ms);
+    const char byte = lock.held() ? 'y' : 'n';
+    if (::write(ready[1], &byte, 1) != 1) std::_Exit(2);
+    char end = 0;
+    std::_Exit(::read(done[0], &end, 1) == 1 ? 0 : 3);  // holds the lock until the parent is done
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  IniScoreFile file(dir.File("KvZ.INI"));
+  file.set_lock_wait(50ms);
+  struct Step {
+    Record saved, kept;
+  };
+  for (const Step& step : {Step{{5, "Low"}, {99999, "Old"}}, Step{{99999, "Eq "}, {99999, "Eq "}},
+                           Step{{100000, "Hi "}, {100000, "Hi "}}}) {
+    file.Save(step.saved.point, step.saved.name);
+    EXPECT_EQ(dir.Read("KvZ.INI"), HighScoreFileText(step.kept.point, step.kept.name)) << "saving " << step.saved.point;
+  }
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  EXPECT_EQ(ExitStatusOf(holder), 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // Another process holds the lock for a while: a save started meanwhile must not touch the file until the
