@@ -100,7 +100,8 @@ void Lifecycle::GameOver() {
   ports_.sound.PlayWaveSync(program_dir_ + "/bomb");
   ports_.display.DrawGameOverText();
   ports_.sound.PlayEffect("gameover");
-  if (state_.Points > state_.HighPoint) {
+  const bool new_record = state_.Points > state_.HighPoint;
+  if (new_record) {
     state_.HighName = FitHighName(ports_.boxes.AskName(state_.HighName));
     state_.HighPoint = state_.Points;
     ShowHighScore(false);
@@ -109,6 +110,8 @@ void Lifecycle::GameOver() {
   ports_.panel.SetEnabled(Button::lblPause, false);
   ports_.panel.SetEnabled(Button::lblExit, true);
   state_.KeyReady = kFalse;
+  // Saved at once: a record kept in memory until the program ends would be lost to a kill or a power cut.
+  if (new_record) SaveHighScore();
 }
 
 void Lifecycle::LoadHighScore() {

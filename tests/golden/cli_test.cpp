@@ -1,7 +1,14 @@
 // The driver's command line contract: exit statuses, messages naming the line, output kept before a failure.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "run_sim.h"
 
@@ -96,6 +103,44 @@ TEST(Driver, EndsWithStatusZeroAndReadsNothingAfterTheProgramEnded) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "music-stop\nsave\nquit\n");
   EXPECT_EQ(run.err, "");
+}
+
+// A record is entered, then the program dies (SIGKILL, as the OOM killer or a power cut would end it) before
+// any exit or close: the file must already hold the new record. The driver plays the whole game of the
+// golden script up to its close, then waits on its open input for the kill.
+TEST(Driver, ARecordSurvivesAKillRightAfterTheNameEntry) {
+  SimSandbox sandbox;
+  const std::string ini = (sandbox.program_dir() / "KvZ.INI").string();
+  const std::string before = testing::ReadFile(KVZ_GOLDEN_DIR "/whole-game.ini");
+  std::ofstream(ini, std::ios::binary) << before;
+  std::string script = testing::ReadFile(KVZ_GOLDEN_DIR "/whole-game.sim");
+  const auto close = script.rfind("close\n");
+  ASSERT_NE(close, std::string::npos);
+  script.erase(close);
+
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t driver = ::fork();
+  if (driver == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[1]);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(126);
+    ::execl(KVZ_SIM_PATH, KVZ_SIM_PATH, "--dir", sandbox.program_dir().c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  ::close(input[0]);
+  ASSERT_EQ(::write(input[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  // The save comes at once; without it, the file is given ten seconds to change before the kill.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (testing::ReadFile(ini) == before && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(driver, SIGKILL);
+  int status = 0;
+  ::waitpid(driver, &status, 0);
+  ::close(input[1]);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the driver ended before the kill";
+  EXPECT_EQ(testing::ReadFile(ini), testing::ReadFile(KVZ_GOLDEN_DIR "/whole-game.after.ini"));
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ TEST_F(LifecycleTest, GameOverWithANewHighScoreTakesTheNameCutOrPadded) {
         << "answer \"" << c.answer << "\"";
     EXPECT_EQ(r.state.HighName, c.name);
     EXPECT_EQ(r.state.HighPoint, 70000);
-    // A new high score is kept in memory only; the file is written at the end of the program.
-    EXPECT_FALSE(std::filesystem::exists(game_dir.File("KvZ.INI")));
+    // The record is saved at once, so a kill before the program ends cannot lose it.
+    EXPECT_EQ(game_dir.Read("KvZ.INI"), HighScoreFileText(70000, c.name));
   }
 }
 
