@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -166,8 +167,12 @@ int main(int argc, char* argv[]) {
   const kvz::ScoreFilePlace score_place = kvz::ScoreFileLocation(program_dir, layout.installed);
   kvz::IniScoreFile scores(score_place.path, score_place.read_fallback);
 
-  // Every game is recorded from START to its end and kept as a replay.
-  kvz::replay::ReplayShelf shelf(kvz::replay::ReplayFolder(), std::cerr);
+  // Every game is recorded from START to its end and kept as a replay; "record.kvz" only while this game's
+  // record is the one in the score file.
+  kvz::replay::ReplayShelf shelf(kvz::replay::ReplayFolder(), std::cerr,
+                                 [&scores, &state](const std::function<void()>& keep) {
+                                   return scores.WhileHoldingRecord(state.HighPoint, state.HighName, keep);
+                                 });
   kvz::replay::Recorder recorder(state, shelf);
   kvz::replay::RecordedRandom recorded_random(random, recorder);
   kvz::replay::RecordedBoxes recorded_boxes(boxes, recorder);

@@ -176,6 +176,28 @@ void IniScoreFile::Save(std::int32_t high_point, const std::string& high_name) {
   files::ReplaceFile(path_, {HighScoreFileText(high_point, high_name)}, options);
 }
 
+bool IniScoreFile::WhileHoldingRecord(std::int32_t high_point, const std::string& high_name,
+                                      const std::function<void()>& keep) {
+  if (path_.empty()) return false;
+  // The record as the file gives it back: a name that starts with a space loads with the space at its end.
+  HighScoreParser record;
+  const std::string text = HighScoreFileText(high_point, high_name);
+  record.Feed(text.data(), text.size());
+  record.Finish();
+  const ScoreLock lock(path_ + ".lock", lock_wait_);
+  HighScoreParser on_disk;
+  const files::ReadStatus status =
+      files::ReadFileInChunks(path_, [&on_disk](std::string_view chunk) { on_disk.Feed(chunk.data(), chunk.size()); });
+  if (status != files::ReadStatus::kRead) return false;
+  on_disk.Finish();
+  if (!on_disk.has_score() || !on_disk.has_name() || on_disk.score() != record.score() ||
+      on_disk.name() != record.name()) {
+    return false;
+  }
+  keep();
+  return true;
+}
+
 bool DirectoryWritable(const std::string& directory) { return ::access(directory.c_str(), W_OK | X_OK) == 0; }
 
 namespace {

@@ -74,6 +74,11 @@ class IniScoreFile final : public ScoreFile {
   // the file could be had; the lock only makes two copies saving at once take turns.
   void Save(std::int32_t high_point, const std::string& high_name) override;
 
+  // Runs `keep` when the file on disk holds this record (the score, and the name as a load reads it back),
+  // under the lock beside the file, so that no other copy's save lands between the check and `keep`.
+  // Without the lock (not had within the wait) the check still runs. True when `keep` ran.
+  bool WhileHoldingRecord(std::int32_t high_point, const std::string& high_name, const std::function<void()>& keep);
+
   const std::string& path() const { return path_; }
   // How long a save waits for the lock before it saves without it.
   void set_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }

@@ -10,8 +10,8 @@
 
 namespace kvz::replay {
 
-ReplayShelf::ReplayShelf(std::string folder, std::ostream& complaints)
-    : folder_(std::move(folder)), complaints_(complaints) {}
+ReplayShelf::ReplayShelf(std::string folder, std::ostream& complaints, RecordGate record_gate)
+    : folder_(std::move(folder)), complaints_(complaints), record_gate_(std::move(record_gate)) {}
 
 void ReplayShelf::Keep(std::string_view header, std::string_view body, bool new_high_score) {
   if (folder_.empty()) return;  // no home at all: there is nowhere to keep anything
@@ -23,11 +23,19 @@ void ReplayShelf::Keep(std::string_view header, std::string_view body, bool new_
   } else if (const auto last = files::ReplaceFile(LastPath(), {header, body}); !last.ok()) {
     failed = LastPath();
     error = last.error;
-  } else if (const auto record =
-                 new_high_score ? files::ReplaceFile(RecordPath(), {header, body}) : files::ReplaceOutcome{};
-             !record.ok()) {
-    failed = RecordPath();
-    error = record.error;
+  } else if (new_high_score) {
+    files::ReplaceOutcome record;
+    const auto keep_record = [&] { record = files::ReplaceFile(RecordPath(), {header, body}); };
+    // Another copy may hold a higher record on disk: then "record.kvz" stays that copy's game.
+    if (record_gate_) {
+      record_gate_(keep_record);
+    } else {
+      keep_record();
+    }
+    if (!record.ok()) {
+      failed = RecordPath();
+      error = record.error;
+    }
   }
   if (!failed.empty()) {
     complaints_ << "kavolenz: the replay could not be kept in " << failed << ": " << std::strerror(error) << '\n';
