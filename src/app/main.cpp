@@ -91,13 +91,14 @@ int main(int argc, char* argv[]) {
     if (!watching) return exit_status;
   }
 
-  // A settings file the game cannot use means the defaults, one line here, and the file left alone.
+  // A settings file the game cannot use means the defaults, one line here, and the file left alone: a change
+  // in the menu then holds for this run only.
   const std::string settings_dir = kvz::SettingsDirectory();
   const std::string settings_path = kvz::SettingsFilePath(settings_dir);
   const kvz::LoadedSettings loaded = kvz::LoadSettings(settings_path);
   if (!loaded.problem.empty())
     std::cerr << "kavolenz: " << settings_path << ": " << loaded.problem << "; playing with the default options\n";
-  kvz::SettingsStore settings(settings_path, loaded.settings, command_line.overrides);
+  kvz::SettingsStore settings(settings_path, loaded.settings, command_line.overrides, loaded.problem);
   // Before the sound device's thread starts: SDL starts its subsystems one at a time. A replay being
   // watched takes no input but the close, so it opens no pad.
   const std::unique_ptr<kvz::SdlGamePads> pads =

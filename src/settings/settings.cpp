@@ -56,14 +56,98 @@ bool Apply(std::string_view key, std::string_view value, Settings& settings) {
 
 std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
+std::string OnOffText(bool on) { return on ? "on" : "off"; }
+
+// Each option's key and its value as the file writes it, in the order a new file lists them.
+struct OptionText {
+  std::string_view key;
+  std::string (*value)(const Settings&);
+};
+
+constexpr OptionText kOptionTexts[] = {
+    {"music", [](const Settings& s) { return OnOffText(s.music); }},
+    {"effects", [](const Settings& s) { return OnOffText(s.effects); }},
+    {"pause_on_focus_loss", [](const Settings& s) { return OnOffText(s.pause_on_focus_loss); }},
+    {"scale", [](const Settings& s) { return std::to_string(s.scale); }},
+};
+
+// `text` (a usable options file) with the value of each option that differs between `before` and `after`
+// (every option without `before`) set to `after`'s on each of its lines; an option without a line gets one
+// at the end. Every other byte stays as it was: comments, unknown keys, spaces, line ends.
+std::string EditSettingsText(const std::string& text, const Settings* before, const Settings& after) {
+  bool wanted[std::size(kOptionTexts)] = {};
+  bool found[std::size(kOptionTexts)] = {};
+  for (std::size_t i = 0; i < std::size(kOptionTexts); ++i) {
+    wanted[i] = before == nullptr || kOptionTexts[i].value(*before) != kOptionTexts[i].value(after);
+  }
+  std::string edited;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t newline = text.find('\n', at);
+    const std::size_t stop = newline == std::string::npos ? text.size() : newline + 1;
+    const std::string_view line(text.data() + at, stop - at);
+    at = stop;
+    const auto equals = line.find('=');
+    const std::string_view key = equals == std::string_view::npos ? std::string_view() : Trim(line.substr(0, equals));
+    std::size_t option = 0;
+    while (option < std::size(kOptionTexts) && !(wanted[option] && kOptionTexts[option].key == key)) ++option;
+    if (line.empty() || Trim(line).starts_with('#') || option == std::size(kOptionTexts)) {
+      edited.append(line);
+      continue;
+    }
+    found[option] = true;
+    // The value between the spaces around it; what comes before and after it (a CR LF too) stays.
+    std::size_t first = line.find_first_not_of(" \t\r\n", equals + 1);
+    std::size_t last = line.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos || last < first) first = last = equals;
+    edited.append(line.substr(0, first == equals ? equals + 1 : first));
+    edited += kOptionTexts[option].value(after);
+    edited.append(line.substr(last + 1));
+  }
+  const std::string line_end = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  for (std::size_t i = 0; i < std::size(kOptionTexts); ++i) {
+    if (!wanted[i] || found[i]) continue;
+    if (!edited.empty() && edited.back() != '\n') edited += line_end;
+    edited += std::string(kOptionTexts[i].key) + "=" + kOptionTexts[i].value(after) + line_end;
+  }
+  return edited;
+}
+
+// Writes `after` into the file at `path`: a new file whole, an existing usable one by editing the lines of
+// the options that changed since `before` (all of them without it). A file that is not usable now, or
+// that the player may not write, is not written; the reason is returned, empty on success.
+std::string SaveOptions(const std::string& path, const Settings* before, const Settings& after) {
+  if (path.empty()) return "no folder for the options (neither XDG_CONFIG_HOME nor HOME is set)";
+  const files::ReadResult file = files::ReadWholeFile(path, kMaxSettingsFileBytes);
+  std::string text;
+  switch (file.status) {
+    case files::ReadStatus::kMissing:
+      if (!files::MakeFolders(files::ParentFolder(path))) return Reason("cannot create the folder", errno);
+      text = SettingsFileText(after);
+      break;
+    case files::ReadStatus::kRead:
+      if (!ParseSettings(file.bytes)) return "not saved: the file is no longer in the expected form";
+      text = EditSettingsText(file.bytes, before, after);
+      if (text == file.bytes) return {};
+      break;
+    case files::ReadStatus::kUnopenable:
+    case files::ReadStatus::kReadError: return "not saved: " + Reason("cannot read the file", file.error);
+    case files::ReadStatus::kNotRegular: return "not saved: not a regular file";
+    case files::ReadStatus::kTooLarge:
+      return "not saved: larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+  }
+  files::ReplaceOptions options;
+  options.follow_link = true;  // a link, as dotfile managers make, stays a link to the changed file
+  options.only_if_writable = true;
+  return files::ReplaceFile(path, {text}, options).Problem();
+}
+
 }  // namespace
 
 std::string SettingsFileText(const Settings& settings) {
-  auto on_off = [](bool on) { return on ? "on" : "off"; };
-  return std::string("# KavolenZ options, written by the game when one changes\n") + "music=" + on_off(settings.music) +
-         "\n" + "effects=" + on_off(settings.effects) + "\n" +
-         "pause_on_focus_loss=" + on_off(settings.pause_on_focus_loss) + "\n" +
-         "scale=" + std::to_string(settings.scale) + "\n";
+  std::string text = "# KavolenZ options, written by the game when one changes\n";
+  for (const OptionText& option : kOptionTexts) text += std::string(option.key) + "=" + option.value(settings) + "\n";
+  return text;
 }
 
 std::optional<Settings> ParseSettings(const std::string& text) {
@@ -105,13 +189,12 @@ LoadedSettings LoadSettings(const std::string& path) {
 }
 
 std::string SaveSettings(const std::string& path, const Settings& settings) {
-  if (path.empty()) return "no folder for the options (neither XDG_CONFIG_HOME nor HOME is set)";
-  if (!files::MakeFolders(files::ParentFolder(path))) return Reason("cannot create the folder", errno);
-  return files::ReplaceFile(path, {SettingsFileText(settings)}).Problem();
+  return SaveOptions(path, nullptr, settings);
 }
 
-SettingsStore::SettingsStore(std::string path, const Settings& saved, const SettingsOverrides& overrides)
-    : path_(std::move(path)), saved_(saved), in_force_(saved) {
+SettingsStore::SettingsStore(std::string path, const Settings& saved, const SettingsOverrides& overrides,
+                             std::string unusable)
+    : path_(std::move(path)), unusable_(std::move(unusable)), saved_(saved), in_force_(saved) {
   if (overrides.music) in_force_.music = *overrides.music;
   if (overrides.effects) in_force_.effects = *overrides.effects;
   if (overrides.scale) in_force_.scale = *overrides.scale;
@@ -122,8 +205,12 @@ std::string SettingsStore::Change(const SettingsEdit& edit) {
   Settings changed = saved_;
   edit(changed);
   if (changed == saved_) return {};
+  const Settings before = saved_;
   saved_ = changed;
-  return SaveSettings(path_, saved_);
+  if (!unusable_.empty()) {
+    return "not saved, as the file was not usable at the start (" + unusable_ + "); the change holds for this run";
+  }
+  return SaveOptions(path_, &before, saved_);
 }
 
 std::string SettingsDirectory() {

@@ -36,15 +36,19 @@ using SettingsEdit = std::function<void(Settings&)>;
 // the player chooses that option again in the menu.
 class SettingsStore {
  public:
-  SettingsStore(std::string path, const Settings& saved, const SettingsOverrides& overrides);
+  // `unusable`, when not empty, is why the file found at the start could not be used: it is then never
+  // written, and a change holds for this run only.
+  SettingsStore(std::string path, const Settings& saved, const SettingsOverrides& overrides, std::string unusable = {});
   const Settings& in_force() const { return in_force_; }
   const Settings& saved() const { return saved_; }
-  // Applies `edit` and writes the file when the saved options changed; returns the write's problem,
-  // or empty.
+  // Applies `edit` and, when the saved options changed, edits the lines of the options that changed in the
+  // file (as SaveSettings, leaving a file that is unusable now or was at the start); returns why the change
+  // was not saved, or empty.
   std::string Change(const SettingsEdit& edit);
 
  private:
   std::string path_;
+  std::string unusable_;
   Settings saved_;
   Settings in_force_;
 };
@@ -72,8 +76,10 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 4096;
 // more than kMaxSettingsFileBytes + 1 bytes, whatever lies there.
 LoadedSettings LoadSettings(const std::string& path);
 
-// Writes a temporary file beside `path`, syncs it and renames it over, creating the folder first.
-// On failure the old file stays whole and the reason is returned; empty on success.
+// Writes every option into the file at `path`: a missing file whole (its folder made first), a usable one
+// by editing only the lines whose values differ and keeping every other byte, its mode and its owner, and
+// through a link the file the link leads to. A file that is unusable or may not be written is left as it
+// is. The replacement is atomic: on failure the old file stays whole. The reason, or empty on success.
 std::string SaveSettings(const std::string& path, const Settings& settings);
 
 // $XDG_CONFIG_HOME/kavolenz (an absolute one), else $HOME/.config/kavolenz; empty with neither.

@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-
 #include <vector>
+
 #include "settings.h"
 #include "test_support.h"
 
@@ -183,6 +184,147 @@ TEST(SettingsStore, AChangeThatChangesNothingSavedWritesNothing) {
   EXPECT_EQ(store.Change([](Settings& s) { s.effects = true; }), "");
   EXPECT_TRUE(store.in_force().effects);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// What the file holds after the player changes one option: the lines of that option and nothing else.
+struct EditCase {
+  const char* title;
+  std::optional<std::string> before;  // the file's bytes; none for no file
+  Settings saved_at_start;            // what this run loaded
+  void (*change)(Settings&);
+  std::string after;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.title; }
+
+class AnOptionChange : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(AnOptionChange, EditsOnlyTheLinesOfThatOption) {
+  const EditCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File("kavolenz.conf");
+  if (c.before) dir.Write("kavolenz.conf", *c.before);
+  SettingsStore store(path, c.saved_at_start, {});
+  EXPECT_EQ(store.Change(c.change), "");
+  EXPECT_EQ(dir.Read("kavolenz.conf"), c.after);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"kavolenz.conf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AnOptionChange,
+    ::testing::Values(
+        EditCase{"comments, blank lines and unknown keys stay byte for byte",
+                 "# mine\n\nfuture_option = for a later version\nmusic=on\n# the end\n", Settings{},
+                 [](Settings& s) { s.music = false; },
+                 "# mine\n\nfuture_option = for a later version\nmusic=off\n# the end\n"},
+        EditCase{"the spaces and the CR LF around a value stay", "  scale = 2 \r\neffects=off\r\n",
+                 Settings{true, false, false, 2}, [](Settings& s) { s.scale = 3; }, "  scale = 3 \r\neffects=off\r\n"},
+        EditCase{"an option the file lacks is added at its end", "# only a comment", Settings{},
+                 [](Settings& s) { s.effects = false; }, "# only a comment\neffects=off\n"},
+        EditCase{"an added line ends as the file's lines do", "music=on\r\n", Settings{},
+                 [](Settings& s) { s.scale = 2; }, "music=on\r\nscale=2\r\n"},
+        EditCase{"every line of a repeated key changes", "music=on\n#x\nmusic=on\n", Settings{},
+                 [](Settings& s) { s.music = false; }, "music=off\n#x\nmusic=off\n"},
+        // Another copy turned the music off since this one started: only this run's own change is written.
+        EditCase{"an option another copy changed meanwhile is kept", "music=off\neffects=on\n", Settings{},
+                 [](Settings& s) { s.effects = false; }, "music=off\neffects=off\n"},
+        EditCase{"no file: the whole file is written", std::nullopt, Settings{},
+                 [](Settings& s) { s.pause_on_focus_loss = true; }, SettingsFileText(Settings{true, true, true, 1})}));
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(AnOptionChange, KeepsTheModeAndOwnerOfTheFile) {
+  TempDir dir;
+  dir.Write("kavolenz.conf", "music=on\n");
+  ::chmod(dir.File("kavolenz.conf").c_str(), 0600);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(dir.File("kavolenz.conf").c_str(), 65534, 65534), 0);
+  SettingsStore store(dir.File("kavolenz.conf"), Settings{}, {});
+  EXPECT_EQ(store.Change([](Settings& s) { s.music = false; }), "");
+  EXPECT_EQ(dir.Read("kavolenz.conf"), "music=off\n");
+  EXPECT_EQ(ModeOf(dir.File("kavolenz.conf")), 0600U);
+  if (root) {
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("kavolenz.conf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534U);
+    EXPECT_EQ(info.st_gid, 65534U);
+  }
+}
+
+// Dotfile managers keep the real file elsewhere and link it: the link stays, the file it leads to changes.
+TEST(AnOptionChange, ThroughALinkChangesTheLinkedFileAndKeepsTheLink) {
+  TempDir dir, store_folder;
+  store_folder.Write("kavolenz.conf", "# managed\nmusic=on\n");
+  std::filesystem::create_symlink(store_folder.File("kavolenz.conf"), dir.File("kavolenz.conf"));
+  SettingsStore store(dir.File("kavolenz.conf"), Settings{}, {});
+  EXPECT_EQ(store.Change([](Settings& s) { s.music = false; }), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("kavolenz.conf")));
+  EXPECT_EQ(store_folder.Read("kavolenz.conf"), "# managed\nmusic=off\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"kavolenz.conf"});
+  EXPECT_EQ(store_folder.Names(), std::vector<std::string>{"kavolenz.conf"});
+}
+
+// A file found unusable at the start is the player's to mend: the change holds for the run, the file is
+// not written, and the reason is one line.
+TEST(AnOptionChange, LeavesAFileFoundUnusableAtTheStart) {
+  TempDir dir;
+  const std::string path = dir.File("kavolenz.conf");
+  dir.Write("kavolenz.conf", "# mine\nscale=9\n");
+  const LoadedSettings loaded = LoadSettings(path);
+  ASSERT_NE(loaded.problem, "");
+  SettingsStore store(path, loaded.settings, {}, loaded.problem);
+  const std::string problem = store.Change([](Settings& s) { s.music = false; });
+  EXPECT_NE(problem, "");
+  EXPECT_EQ(problem.find('\n'), std::string::npos);
+  EXPECT_FALSE(store.in_force().music) << "the change holds for this run";
+  EXPECT_EQ(dir.Read("kavolenz.conf"), "# mine\nscale=9\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"kavolenz.conf"});
+}
+
+// Found usable at the start but spoiled, replaced by something else or made read-only since: not written.
+TEST(AnOptionChange, LeavesAFileThatBecameUnusableOrReadOnly) {
+  struct Case {
+    const char* title;
+    void (*spoil)(const TempDir& dir);
+  };
+  for (const Case& c : {
+           Case{"hand-edited into a bad value", [](const TempDir& d) { d.Write("kavolenz.conf", "music=maybe\n"); }},
+           Case{"a FIFO now",
+                [](const TempDir& d) {
+                  std::filesystem::remove(d.File("kavolenz.conf"));
+                  ::mkfifo(d.File("kavolenz.conf").c_str(), 0644);
+                }},
+       }) {
+    TempDir dir;
+    dir.Write("kavolenz.conf", "music=on\n");
+    SettingsStore store(dir.File("kavolenz.conf"), Settings{}, {});
+    c.spoil(dir);
+    struct stat before {};
+    ::lstat(dir.File("kavolenz.conf").c_str(), &before);
+    EXPECT_NE(store.Change([](Settings& s) { s.effects = false; }), "") << c.title;
+    struct stat after {};
+    ::lstat(dir.File("kavolenz.conf").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.title;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"kavolenz.conf"}) << c.title;
+  }
+
+  // Read-only to the player (as "nobody", since root may write anything).
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  dir.Write("kavolenz.conf", "music=on\n");
+  ::chmod(dir.File("kavolenz.conf").c_str(), 0444);
+  EXPECT_EXIT(
+      {
+        if (!testing::ActAsOrdinaryUser()) std::_Exit(2);
+        SettingsStore store(dir.File("kavolenz.conf"), Settings{}, {});
+        std::_Exit(store.Change([](Settings& s) { s.music = false; }).empty() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(dir.Read("kavolenz.conf"), "music=on\n");
 }
 
 TEST(SettingsFolder, FollowsXdgConfigHomeThenHome) {
