@@ -11,7 +11,12 @@
 namespace kvz::replay {
 
 ReplayShelf::ReplayShelf(std::string folder, std::ostream& complaints, RecordGate record_gate)
-    : folder_(std::move(folder)), complaints_(complaints), record_gate_(std::move(record_gate)) {}
+    : folder_(std::move(folder)), complaints_(complaints), record_gate_(std::move(record_gate)) {
+  if (folder_.empty()) return;
+  // A save killed before its rename leaves its temporary file; the start removes the stale ones.
+  files::RemoveStaleTemporaries(LastPath());
+  files::RemoveStaleTemporaries(RecordPath());
+}
 
 void ReplayShelf::Keep(std::string_view header, std::string_view body, bool new_high_score) {
   if (folder_.empty()) return;  // no home at all: there is nowhere to keep anything

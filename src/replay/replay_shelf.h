@@ -18,7 +18,8 @@ using RecordGate = std::function<bool(const std::function<void()>& keep)>;
 class ReplayShelf final : public ReplaySink {
  public:
   // `folder` is created when the first replay is kept; failures are told to `complaints`, one line each.
-  // Without a `record_gate` every new high score of this copy is taken for the record.
+  // Without a `record_gate` every new high score of this copy is taken for the record. Removes the
+  // temporary files that a killed save of either replay left behind.
   ReplayShelf(std::string folder, std::ostream& complaints, RecordGate record_gate = {});
 
   // Replaces "last.kvz", and "record.kvz" too on a new high score that the record gate lets through, each

@@ -168,6 +168,10 @@ std::optional<Settings> ParseSettings(const std::string& text) {
 LoadedSettings LoadSettings(const std::string& path) {
   LoadedSettings loaded;
   if (path.empty()) return loaded;
+  // A save killed before its rename leaves its temporary file beside the file it replaces (the link's
+  // target, for a link).
+  files::RemoveStaleTemporaries(path);
+  if (const std::string target = files::FollowLinks(path); target != path) files::RemoveStaleTemporaries(target);
   const files::ReadResult file = files::ReadWholeFile(path, kMaxSettingsFileBytes);
   switch (file.status) {
     case files::ReadStatus::kRead:

@@ -73,7 +73,8 @@ struct LoadedSettings {
 inline constexpr std::size_t kMaxSettingsFileBytes = 4096;
 
 // Reads `path` without blocking on a FIFO, without following it into a device, and without reading
-// more than kMaxSettingsFileBytes + 1 bytes, whatever lies there.
+// more than kMaxSettingsFileBytes + 1 bytes, whatever lies there. First removes the temporary files a
+// killed save left behind.
 LoadedSettings LoadSettings(const std::string& path);
 
 // Writes every option into the file at `path`: a missing file whole (its folder made first), a usable one

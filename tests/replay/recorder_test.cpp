@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "clock_random.h"
 #include "counting_new.h"
@@ -224,6 +226,27 @@ TEST(ReplayShelf, KeepsTheLastGameAlwaysAndTheRecordGameOnlyOnANewHighScore) {
   EXPECT_EQ(complaints.str(), "");
   // Nothing but the two files is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "kavolenz/replays"), fs::directory_iterator()), 2);
+}
+
+// Replays killed in the middle of their save leave "last.kvz.XXXXXX" or "record.kvz.XXXXXX"; the shelf
+// removes those older than a minute when the game starts, and nothing else.
+TEST(ReplayShelf, RemovesOnlyStaleTemporaryFilesOfAKilledSaveAtTheStart) {
+  TempFolder home;
+  const fs::path folder = home.path() / "replays";
+  fs::create_directories(folder);
+  for (const char* name : {"last.kvz.a1B2c3", "record.kvz.Zz9999", "last.kvz.fresh1", "last.kvz", "notes.kvz.abcdef"}) {
+    std::ofstream(folder / name) << "x";
+    if (std::string(name) == "last.kvz.fresh1") continue;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    fs::last_write_time(folder / name, old);
+  }
+  std::ostringstream complaints;
+  const replay::ReplayShelf shelf(folder.string(), complaints);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"last.kvz", "last.kvz.fresh1", "notes.kvz.abcdef"}));
+  EXPECT_EQ(complaints.str(), "");
 }
 
 TEST(ReplayShelf, AFailedWriteSaysOneLineAndLeavesTheOldReplaysWhole) {

@@ -1,11 +1,13 @@
 // The options file: what any file loads as, that a file the game cannot use is left alone, the atomic
 // save, and what reaches the file when the player changes an option during a run with overrides.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -325,6 +327,34 @@ TEST(AnOptionChange, LeavesAFileThatBecameUnusableOrReadOnly) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(dir.Read("kavolenz.conf"), "music=on\n");
+}
+
+// A save killed between writing its temporary file and renaming it leaves "kavolenz.conf.XXXXXX"; the
+// load at the next start removes those older than a minute, beside the file and beside a linked target.
+TEST(SettingsFile, LoadRemovesOnlyStaleTemporaryFilesOfASave) {
+  TempDir dir, store_folder;
+  store_folder.Write("real.conf", "music=off\n");
+  std::filesystem::create_symlink(store_folder.File("real.conf"), dir.File("kavolenz.conf"));
+  const auto old = [](const std::string& path) {
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - 120;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  };
+  for (const char* name :
+       {"kavolenz.conf.a1B2c3", "kavolenz.conf.fresh1", "kavolenz.conf.toolong", "other.conf.abcdef"}) {
+    dir.Write(name, "x");
+    if (std::string(name) != "kavolenz.conf.fresh1") old(dir.File(name));
+  }
+  store_folder.Write("real.conf.Zz9999", "x");
+  old(store_folder.File("real.conf.Zz9999"));
+
+  EXPECT_FALSE(LoadSettings(dir.File("kavolenz.conf")).settings.music);
+  auto names = dir.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kavolenz.conf", "kavolenz.conf.fresh1", "kavolenz.conf.toolong",
+                                             "other.conf.abcdef"}));
+  EXPECT_EQ(store_folder.Names(), std::vector<std::string>{"real.conf"});
 }
 
 TEST(SettingsFolder, FollowsXdgConfigHomeThenHome) {
