@@ -102,6 +102,8 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<kvz::SdlGamePads> pads =
       watching ? nullptr
                : kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
+  if (pads)
+    for (const std::string& problem : pads->mapping_problems()) std::cerr << "kavolenz: " << problem << '\n';
 
   // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;
