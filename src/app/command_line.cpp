@@ -53,6 +53,11 @@ constexpr Option kOptions[] = {
     {"--scale", "N", "show the window N times larger (1, 2 or 3) for this run", Scale},
     {"--replay", "FILE", "watch a recorded game (a .kvz file) in the window instead of playing", ReplayFile},
     {"--speed", "S", "with --replay: S times the game's pace (0.25 to 16), or max", Speed},
+    {"--refusal-box", "", "with --replay: tell a file that cannot be watched in a box too",
+     [](CommandLine& line, std::string_view) {
+       Replay(line).refusal_box = true;
+       return std::string();
+     }},
     {"--help", "", "show this help and exit",
      [](CommandLine& line, std::string_view) {
        line.action = CommandLine::Action::kHelp;
@@ -97,7 +102,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (std::string error = option->apply(line, value); !error.empty()) return Fail(std::move(error));
     if (line.action != CommandLine::Action::kPlay) return line;
   }
-  if (line.replay && line.replay->file.empty()) return Fail("--speed needs --replay FILE");
+  if (line.replay && line.replay->file.empty())
+    return Fail(line.replay->refusal_box ? "--refusal-box needs --replay FILE" : "--speed needs --replay FILE");
   return line;
 }
 

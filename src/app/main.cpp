@@ -38,8 +38,10 @@
 #include "replay_menu.h"
 #include "replay_options.h"
 #include "replay_playback.h"
+#include "replay_refusal.h"
 #include "replay_shelf.h"
 #include "settings.h"
+#include "watch_claim.h"
 #include "window_scale.h"
 #include "wiring.h"
 
@@ -57,19 +59,15 @@ struct Watching {
   kvz::replay::ReplayOptions options;
   std::string script;
 };
-std::optional<Watching> ReplayToWatch(const kvz::replay::ReplayOptions& options, int& exit_status) {
-  exit_status = 0;
+std::optional<Watching> ReplayToWatch(const kvz::replay::ReplayOptions& options, std::string& refusal) {
   kvz::replay::ReplayText file = kvz::replay::ReadReplayFile(options.file);
   if (!file.error.empty()) {
-    std::cerr << "kavolenz: " << options.file;
-    if (file.error_line > 0) std::cerr << ", line " << file.error_line;
-    std::cerr << ": " << file.error << '\n';
-    exit_status = kvz::kUsageExitStatus;
+    refusal =
+        options.file + (file.error_line > 0 ? ", line " + std::to_string(file.error_line) : "") + ": " + file.error;
     return std::nullopt;
   }
   if (const auto fault = kvz::replay::CheckReplay(file.text)) {
-    std::cerr << "kavolenz: " << options.file << ", line " << fault->line << ": " << fault->message << '\n';
-    exit_status = kvz::kUsageExitStatus;
+    refusal = options.file + ", line " + std::to_string(fault->line) + ": " + fault->message;
     return std::nullopt;
   }
   return Watching{options, std::move(file.text)};
@@ -85,10 +83,26 @@ int main(int argc, char* argv[]) {
   const kvz::CommandLine command_line = kvz::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto status = kvz::RunWithoutWindow(command_line, "kavolenz", std::cout, std::cerr)) return *status;
   std::optional<Watching> watching;
+  // Held until the program ends: one watch window per replay file. A second watch of a file already shown
+  // ends here, before the file is even checked.
+  std::unique_ptr<kvz::replay::WatchClaim> claim;
   if (command_line.replay) {
-    int exit_status = 0;
-    watching = ReplayToWatch(*command_line.replay, exit_status);
-    if (!watching) return exit_status;
+    claim = std::make_unique<kvz::replay::WatchClaim>(command_line.replay->file);
+    if (claim->held_elsewhere()) {
+      std::cerr << "kavolenz: " << command_line.replay->file << " is already being watched\n";
+      return 0;
+    }
+    std::string refusal;
+    watching = ReplayToWatch(*command_line.replay, refusal);
+    if (!watching) {
+      std::cerr << "kavolenz: " << refusal << '\n';
+      if (command_line.replay->refusal_box) {
+        const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("KavolenZ"));
+        kvz::ShowReplayRefusal(QString::fromLocal8Bit(refusal.c_str()));
+      }
+      return kvz::kUsageExitStatus;
+    }
   }
 
   // A settings file the game cannot use means the defaults, one line here, and the file left alone: a change
@@ -104,6 +118,8 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<kvz::SdlGamePads> pads =
       watching ? nullptr
                : kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
+  if (pads)
+    for (const std::string& problem : pads->mapping_problems()) std::cerr << "kavolenz: " << problem << '\n';
 
   // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
+
+#include "mapping_file.h"
 
 namespace kvz {
 
@@ -49,16 +52,28 @@ std::unique_ptr<SdlGamePads> SdlGamePads::Open(const std::string& mapping_file, 
   std::unique_ptr<SdlGamePads> pads(new SdlGamePads);
   // Before the subsystem starts, so controllers already plugged in are seen with these mappings.
   // SDL itself adds those of SDL_GAMECONTROLLERCONFIG when it starts.
-  if (!mapping_file.empty()) {
-    if (SDL_RWops* file = SDL_RWFromFile(mapping_file.c_str(), "rb")) {
-      pads->file_mappings_ = std::max(0, SDL_GameControllerAddMappingsFromRW(file, 1));
-    }
+  pads->AddMappingsFrom(mapping_file);
+  // SDL would open the file this names itself when the subsystem starts, and wait there for ever on a
+  // FIFO: it is read here within the same bounds instead, and the variable cleared first.
+  if (const char* named = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE")) {
+    const std::string path = named;
+    ::unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    pads->AddMappingsFrom(path);
   }
   // Watched before SDL lists the pads present, so one plugged in meanwhile is not missed.
   pads->device_watch_ = std::make_unique<DeviceFolderWatch>(device_folder);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
   // Controllers present now arrive as device-added events at the first poll.
   return pads;
+}
+
+void SdlGamePads::AddMappingsFrom(const std::string& path) {
+  MappingText text = ReadMappingFile(path);
+  if (!text.problem.empty())
+    mapping_problems_.push_back(path + ": " + text.problem + "; its pad mappings are not used");
+  if (text.bytes.empty()) return;
+  if (SDL_RWops* bytes = SDL_RWFromConstMem(text.bytes.data(), static_cast<int>(text.bytes.size())))
+    file_mappings_ += std::max(0, SDL_GameControllerAddMappingsFromRW(bytes, 1));
 }
 
 SdlGamePads::~SdlGamePads() {

@@ -28,8 +28,9 @@ class SdlGamePads final : public PadSource {
   static constexpr int kRestingPollMs = 250;
   static constexpr std::int64_t kActiveMs = 2000;
 
-  // Loads the mappings in `mapping_file` (SDL's gamecontrollerdb.txt format; a missing file is fine)
-  // and those of SDL_GAMECONTROLLERCONFIG, then starts SDL's controller subsystem. Null when that
+  // Loads the mappings in `mapping_file` (SDL's gamecontrollerdb.txt format; a missing file is fine),
+  // those of the file SDL_GAMECONTROLLERCONFIG_FILE names (then clears it) and those of
+  // SDL_GAMECONTROLLERCONFIG, then starts SDL's controller subsystem. Null when that
   // fails: the game then plays from the keyboard only. `device_folder` is where new pads appear; the
   // tests name a folder of their own.
   static std::unique_ptr<SdlGamePads> Open(const std::string& mapping_file,
@@ -42,18 +43,23 @@ class SdlGamePads final : public PadSource {
   int PollDelayMs(std::int64_t now_ms) const override;
   int connected() const override { return static_cast<int>(pads_.size()); }
   int wake_fd() const override { return device_watch_ ? device_watch_->fd() : -1; }
-  // How many mappings the file gave (for the tests and the note).
+  // How many mappings the files gave (for the tests and the note).
   int file_mappings() const { return file_mappings_; }
+  // One line for each mappings file that exists but was not used, naming it and saying why.
+  const std::vector<std::string>& mapping_problems() const { return mapping_problems_; }
 
  private:
   struct Pad;
   SdlGamePads() = default;
+  // Hands SDL the mappings of the file at `path`, read within bounds.
+  void AddMappingsFrom(const std::string& path);
   void Add(int device_index);
   void Remove(std::int32_t instance_id);
 
   // By SDL's instance id, which stays unique for the whole run.
   std::map<std::int32_t, std::unique_ptr<Pad>> pads_;
   int file_mappings_ = 0;
+  std::vector<std::string> mapping_problems_;
   // When a pad last sent anything or was plugged in.
   std::int64_t last_input_ms_ = -kActiveMs;
   std::unique_ptr<DeviceFolderWatch> device_watch_;

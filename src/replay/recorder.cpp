@@ -13,8 +13,18 @@ namespace kvz::replay {
 
 namespace {
 
-// A text as a quoted script argument keeps every byte but a line break, which would end the line early.
-char ScriptSafe(char c) { return c == '\n' || c == '\r' ? ' ' : c; }
+// A text as a quoted script argument keeps every byte the replay's reader takes: a line break would end
+// the line early (it becomes a space), and a NUL byte makes the reader refuse the whole file (it becomes
+// U+FFFD, as a byte of a name that is no UTF-8 does). A name is three characters, so this holds a few bytes.
+void AppendScriptSafe(std::string& out, char c) {
+  if (c == '\n' || c == '\r') {
+    out.push_back(' ');
+  } else if (c == '\0') {
+    out.append("\xEF\xBF\xBD");
+  } else {
+    out.push_back(c);
+  }
+}
 
 }  // namespace
 
@@ -118,7 +128,7 @@ void Recorder::AppendNumber(long long value) {
 void Recorder::AppendQuoted(std::string_view command, std::string_view text) {
   Append(command);
   Append(" \"");
-  for (char c : text) body_.push_back(ScriptSafe(c));
+  for (char c : text) AppendScriptSafe(body_, c);
   Append("\"\n");
 }
 

@@ -128,7 +128,8 @@ ScriptOpening ReadOpening(std::string_view text) {
   return opening;
 }
 
-std::optional<ReplayFault> CheckReplay(const std::string& text) {
+std::optional<ReplayFault> CheckReplay(const std::string& text, std::chrono::milliseconds longest) {
+  const auto give_up_at = std::chrono::steady_clock::now() + longest;
   // No script holds a NUL byte: this is some other kind of file, and its first line says no more.
   if (const auto nul = text.find('\0'); nul != std::string::npos) {
     const auto line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
@@ -145,7 +146,17 @@ std::optional<ReplayFault> CheckReplay(const std::string& text) {
   std::istringstream in(text);
   script::ScriptRunner runner(in, {state, lifecycle, stage});
   try {
-    script::RunToEnd(runner);
+    // The clock is read every so many steps; each step is one command, one tick or a bounded run of
+    // skipped lines, so a check overruns its time by a few milliseconds at most.
+    constexpr unsigned kStepsBetweenLooks = 1024;
+    for (unsigned steps = 1; runner.Next() != script::ScriptRunner::Step::kEnd; ++steps) {
+      if (steps % kStepsBetweenLooks == 0 && std::chrono::steady_clock::now() >= give_up_at) {
+        const auto ms = longest.count();
+        const std::string limit = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+        return ReplayFault{runner.line_number(),
+                           "checking the replay took longer than " + limit + ", so it is not played"};
+      }
+    }
   } catch (const script::ScriptFault& fault) {
     return ReplayFault{fault.line(), fault.what()};
   }

@@ -2,6 +2,7 @@
 // bad file is refused with its line before anything is shown.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +36,13 @@ struct ReplayFault {
   std::string message;
 };
 
-// Plays the script through the rules and lifecycle on silent ports; the first fault it meets, if any.
-std::optional<ReplayFault> CheckReplay(const std::string& text);
+// The longest a check may run. A recorded game of hours is checked in well under a second; a crafted file
+// can keep the rules busy for minutes (a run of ties that never ends the game), and nothing is shown
+// while it is checked.
+inline constexpr std::chrono::milliseconds kLongestCheck{3000};
+
+// Plays the script through the rules and lifecycle on silent ports; the first fault it meets, if any. A
+// check that runs longer than `longest` is given up and the replay refused, at the line it had reached.
+std::optional<ReplayFault> CheckReplay(const std::string& text, std::chrono::milliseconds longest = kLongestCheck);
 
 }  // namespace kvz::replay

@@ -10,6 +10,9 @@ struct ReplayOptions {
   std::string file;
   double speed = 1.0;    // 0.25 to 16 times the game's own pace
   bool fastest = false;  // "--speed max": a tick as soon as the window has repainted
+  // "--refusal-box": a refused file is told in a box too, for a watch started from the options menu,
+  // where nobody reads stderr.
+  bool refusal_box = false;
 };
 
 // Reads the S of "--speed S" into `options`: a number from 0.25 to 16, or "max". Returns what is wrong

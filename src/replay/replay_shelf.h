@@ -26,8 +26,9 @@ class ReplayShelf final : public ReplaySink {
   // atomically. A failure costs only the replay: the game and the high-score file are never touched.
   void Keep(std::string_view header, std::string_view body, bool new_high_score) override;
 
-  std::string LastPath() const { return folder_ + "/last.kvz"; }
-  std::string RecordPath() const { return folder_ + "/record.kvz"; }
+  // Empty when there is no folder (no home at all): "/last.kvz" is no replay of ours.
+  std::string LastPath() const { return folder_.empty() ? std::string() : folder_ + "/last.kvz"; }
+  std::string RecordPath() const { return folder_.empty() ? std::string() : folder_ + "/record.kvz"; }
 
  private:
   std::string folder_;

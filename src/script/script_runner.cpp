@@ -100,6 +100,7 @@ void ExpectWords(const std::vector<std::string_view>& words, std::size_t count) 
 ScriptRunner::Step ScriptRunner::Next() {
   try {
     std::string line;
+    int skipped = 0;
     while (!cast_.stage.Ended()) {
       if (pending_ticks_ > 0) {
         // Ticks while the timer stands still are ones the window would never have delivered; the rest of
@@ -113,7 +114,11 @@ ScriptRunner::Step ScriptRunner::Next() {
         return Step::kTick;
       }
       if (!ReadLine(line)) return Step::kEnd;
-      if (line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) continue;
+      if (line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) {
+        // A file of nothing but blank lines would otherwise keep a watcher here for all of them.
+        if (++skipped == kMostSkippedLines) return Step::kCommand;
+        continue;
+      }
       Execute(line);
       if (pending_ticks_ == 0) return Step::kCommand;
     }

@@ -71,8 +71,11 @@ class ScriptRunner {
   ScriptRunner(std::istream& script, const Cast& cast) : script_(script), cast_(cast) {}
 
   enum class Step { kCommand, kTick, kEnd };
+  // How many blank or comment lines one call passes over at most.
+  static constexpr int kMostSkippedLines = 1024;
   // Plays the next command, or the next tick of a "tick N" one at a time. kTick when the rules ticked,
-  // kEnd at the end of the script or of the program. Throws ScriptFault.
+  // kEnd at the end of the script or of the program; kCommand also after kMostSkippedLines blank or
+  // comment lines in a row, so that every call is a bounded amount of work. Throws ScriptFault.
   Step Next();
 
   int line_number() const { return line_number_; }

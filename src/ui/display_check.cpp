@@ -36,8 +36,21 @@ std::string DisplayName() {
   return "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 
+// What Qt said before it gave up, as it would have printed it: the reason the display could not be
+// opened is there (the fatal message itself only suggests reinstalling).
+void PassOnHeld() {
+  const std::lock_guard lock(g_held_mutex);
+  for (const HeldMessage& message : g_held) {
+    const QMessageLogContext context(message.file.c_str(), message.line, message.function.c_str(),
+                                     message.category.c_str());
+    const QByteArray line = qFormatLogMessage(message.type, context, message.text).toLocal8Bit() + '\n';
+    std::fputs(line.constData(), stderr);
+  }
+}
+
 void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
+    PassOnHeld();
     const std::string line = "kavolenz: cannot open the display " + DisplayName() + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

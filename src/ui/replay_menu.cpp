@@ -1,40 +1,55 @@
 // Watching a kept replay from the options menu.
 #include "replay_menu.h"
 
-#include <QAction>
-#include <QFileInfo>
-#include <QMenu>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include <sys/stat.h>
 
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QString>
+
+#include "detached_start.h"
 #include "options_menu.h"
 
 namespace kvz {
 
 namespace {
 
-// The arguments go to the program as a list, never through a shell, so no file name can become a command.
-void Watch(const QString& program, const QString& file) {
-  QProcess::startDetached(program, QStringList{QStringLiteral("--replay"), file});
+// Whether there is a replay to offer at `path`. The path keeps its own bytes, which need not be UTF-8 (a
+// QString would not keep them); an empty one (no home at all) is never offered.
+bool Watchable(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The game starts again on the file; its arguments go as a list, never through a shell, so no file name
+// can become a command. The new process tells a refused replay in a box of its own, and shows nothing when
+// the file is already being watched.
+void Watch(QWidget* parent, const std::string& program, const std::string& file) {
+  if (StartDetached({program, "--replay", file, "--refusal-box"})) return;
+  auto* box = new QMessageBox(
+      QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+      QStringLiteral("The replay cannot be shown: %1 could not be started.").arg(QString::fromUtf8(program.c_str())),
+      QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 }  // namespace
 
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
                            const std::string& record) {
-  const QString program_path = QString::fromStdString(program);
-  const QString last_path = QString::fromStdString(last);
-  const QString record_path = QString::fromStdString(record);
-  QAction* watch_last = menu.AddItem(QStringLiteral("Watch the last game"),
-                                     [program_path, last_path] { Watch(program_path, last_path); });
+  QWidget* parent = menu.menu().parentWidget();
+  QAction* watch_last =
+      menu.AddItem(QStringLiteral("Watch the last game"), [parent, program, last] { Watch(parent, program, last); });
   QAction* watch_record = menu.AddItem(QStringLiteral("Watch the record game"),
-                                       [program_path, record_path] { Watch(program_path, record_path); });
+                                       [parent, program, record] { Watch(parent, program, record); });
   // A game's end writes the files while the program runs, so whether they exist is asked each time the
   // menu opens.
-  const auto refresh = [watch_last, watch_record, last_path, record_path] {
-    watch_last->setEnabled(QFileInfo(last_path).isFile());
-    watch_record->setEnabled(QFileInfo(record_path).isFile());
+  const auto refresh = [watch_last, watch_record, last, record] {
+    watch_last->setEnabled(Watchable(last));
+    watch_record->setEnabled(Watchable(record));
   };
   refresh();
   QObject::connect(&menu.menu(), &QMenu::aboutToShow, &menu, refresh);

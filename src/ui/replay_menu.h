@@ -15,8 +15,9 @@ struct ReplayItems {
   QAction* record;
 };
 
-// Adds the two items to `menu`. `last` and `record` are the replay files; `program` is the game's own
-// executable, started again with "--replay FILE" so the game being played stays as it is.
+// Adds the two items to `menu`. `last` and `record` are the replay files (their own bytes, UTF-8 or not;
+// empty when there is no folder for them, and then never offered); `program` is the game's own executable,
+// started again with "--replay FILE --refusal-box" so the game being played stays as it is.
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
                            const std::string& record);
 

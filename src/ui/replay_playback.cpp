@@ -2,8 +2,10 @@
 // so keys and clicks land between the ticks where the script has them.
 #include "replay_playback.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <utility>
 
 namespace kvz {
@@ -23,6 +25,9 @@ ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& soun
   steps_.setInterval(interval);
   steps_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&steps_, &QTimer::timeout, [this] { Step(); });
+  rest_of_step_.setSingleShot(true);
+  rest_of_step_.setInterval(0);
+  QObject::connect(&rest_of_step_, &QTimer::timeout, [this] { Step(); });
 }
 
 void ReplayPlayback::Start() {
@@ -33,6 +38,7 @@ void ReplayPlayback::Start() {
 void ReplayPlayback::Stop() {
   if (!playing()) return;
   steps_.stop();
+  rest_of_step_.stop();
   music_.StopMusic();
 }
 
@@ -53,9 +59,19 @@ bool ReplayPlayback::Load(std::int32_t& high_point, std::string& high_name) {
 }
 
 void ReplayPlayback::Step() {
+  if (!playing()) return;
+  ++steps_taken_;
+  QElapsedTimer worked;
+  worked.start();
+  int commands = 0;
   try {
     for (;;) {
+      if (commands == kMostCommandsPerStep || worked.hasExpired(kMostStepMs)) {
+        rest_of_step_.start();
+        return;
+      }
       const auto step = runner_.Next();
+      most_commands_ = std::max(most_commands_, ++commands);
       if (step == script::ScriptRunner::Step::kTick) {
         ++ticks_;
         return;

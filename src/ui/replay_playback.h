@@ -22,6 +22,13 @@ namespace kvz {
 
 class ReplayPlayback final : public script::Stage, public Window, public Boxes, public ScoreFile {
  public:
+  // A step of the playback ends at its tick, or sooner once it has run this many commands or this many
+  // milliseconds, and goes on as soon as the event loop has turned: the close box and the signals are
+  // heard at once whatever a file holds between two ticks. A recorded game has a handful of commands
+  // between two ticks.
+  static constexpr int kMostCommandsPerStep = 64;
+  static constexpr int kMostStepMs = 10;
+
   // `state` is the program's one game state; `name` is how messages call the file; `interval` the milliseconds between
   // ticks (0: as fast as the window repaints).
   ReplayPlayback(GameState& state, MainWindow& window, Sound& sound, Music& music, const std::string& program_dir,
@@ -37,6 +44,9 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   const QString& fault() const { return fault_; }
   // Ticks played so far.
   long ticks() const { return ticks_; }
+  // Steps taken so far, and the most commands (ticks included) one of them ran.
+  long steps() const { return steps_taken_; }
+  int most_commands_in_a_step() const { return most_commands_; }
 
   // script::Stage
   bool Enabled(Button control) const override;
@@ -80,8 +90,12 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   std::istringstream script_;
   script::ScriptRunner runner_;
   QTimer steps_;
+  // The rest of a step cut short, at once rather than a tick later.
+  QTimer rest_of_step_;
   bool ended_ = false;
   long ticks_ = 0;
+  long steps_taken_ = 0;
+  int most_commands_ = 0;
   QString fault_;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The start-up against a hostile environment, from the outside.
-#   no-display  BUILD: no display at all -> one line on stderr and exit status 1, no abort.
+#   no-display  BUILD: no display at all -> Qt's reasons and one line of ours on stderr, exit status 1, no abort.
 #   hung-display BUILD: an X display that never answers; SIGTERM ends the program within a second, with
 #                the signal's own status.
 #   hung-sound  BUILD: a sound server that never answers -> the window appears at once, START answers, and

@@ -23,10 +23,12 @@
 #include "counting_new.h"
 #include "fresh_game.h"
 #include "game.h"
+#include "ini_score_file.h"
 #include "key_codes.h"
 #include "null_ports.h"
 #include "recorded_game.h"
 #include "recorder.h"
+#include "replay_file.h"
 #include "replay_shelf.h"
 #include "script.h"
 
@@ -211,6 +213,56 @@ TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
   EXPECT_GT(recorded_ticks, 15'000);
   EXPECT_GT(games, 2);
   EXPECT_EQ(sink.kept, games - (recorder.recording() ? 1 : 0));
+}
+
+// The game must take every replay it recorded, whatever name the score file held: the name goes from a real
+// KvZ.INI through the load into a recorded game, and the replay passes the check the window makes.
+TEST(Replay, EveryNameAScoreFileCanHoldIsRecordedSoTheReplayPassesTheCheck) {
+  struct NameCase {
+    std::string in_file;   // the bytes after "Name="
+    std::string replayed;  // the name the replay starts with
+  };
+  const NameCase cases[] = {
+      {std::string("A\0B", 3),
+       "A\xEF\xBF\xBD"
+       "B"},
+      {std::string("\0\0\0", 3), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\"#\\", "\"#\\"},
+      {"\xff\x80Z", "\xEF\xBF\xBD\xEF\xBF\xBDZ"},
+      {"\x01\x7f\t", "\x01\x7f\t"},
+      {" a", "a  "},  // the score file drops leading spaces
+  };
+  for (const NameCase& c : cases) {
+    TempFolder folder;
+    const fs::path ini = folder.path() / "KvZ.INI";
+    std::ofstream(ini, std::ios::binary) << "[KvZ.INI]\r\n\r\nScore=40\r\nName=" << c.in_file << "\r\n";
+    GameState state;
+    IniScoreFile scores(ini.string());
+    ASSERT_TRUE(scores.Load(state.HighPoint, state.HighName));
+
+    NullDisplay display;
+    NullPanel panel;
+    NullTimer timer;
+    NullWindow window;
+    NullBoxes boxes;
+    NullSound sound;
+    NullMusic music;
+    testing::SeededRandom inner{3};
+    testing::MemorySink sink;
+    replay::Recorder recorder(state, sink);
+    replay::RecordedRandom random(inner, recorder);
+    Lifecycle lifecycle(state, Ports{display, panel, timer, window, boxes, sound, music, random}, scores,
+                        "/nonexistent", &recorder);
+    recorder.Around(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
+    for (int tick = 0; tick < 30; ++tick)
+      recorder.Around(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
+    recorder.Around(replay::Entry::kClose, 0, [&] { lifecycle.Close(); });
+    ASSERT_EQ(sink.kept, 1);
+
+    const auto fault = replay::CheckReplay(sink.script);
+    EXPECT_FALSE(fault) << "line " << fault->line << ": " << fault->message;
+    EXPECT_EQ(replay::ReadOpening(sink.script).high_name, c.replayed);
+  }
 }
 
 TEST(ReplayShelf, KeepsTheLastGameAlwaysAndTheRecordGameOnlyOnANewHighScore) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,54 @@ TEST(ReplayFile, AGoodReplayPlaysUntilEndedAndLeavesNoFileBehind) {
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 143) << "the playback ended on its own or failed";
   EXPECT_FALSE(fs::exists(game.File("KvZ.INI")));
   EXPECT_FALSE(fs::exists(game.File("data")));
+}
+
+// A file of draws of one kind (the game never ends) and a tick run far beyond them kept the check busy for
+// 45 s with nothing shown: the check gives up after 3 s and refuses the file at the line it reached.
+TEST(ReplayFile, AFileWhoseCheckRunsPastItsTimeIsRefusedWithStatusTwo) {
+  GameRun game;
+  {
+    std::ofstream out(game.File("endless.kvz"), std::ios::binary);
+    out << "set HighPoint 5\n";
+    std::string draws = "random";
+    for (int i = 0; i < 4000; ++i) draws += " 0";
+    draws += "\n";
+    for (int i = 0; i < 4000; ++i) out << draws;
+    out << "start\ntick 80000000\n";
+  }
+  std::string err;
+  EXPECT_EQ(game.Run("--replay endless.kvz", err), 2) << err;
+  // Which line the check had reached depends on the machine's speed (reading the draws alone takes a while).
+  EXPECT_TRUE(err.starts_with("kavolenz: endless.kvz, line ")) << err;
+  EXPECT_TRUE(err.ends_with(": checking the replay took longer than 3 s, so it is not played\n")) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// One watch window per file: a second watch of a file already shown says so and ends at once, status 0;
+// the first goes on.
+TEST(ReplayFile, ASecondWatchOfAFileAlreadyShownOpensNoSecondWindow) {
+  GameRun game;
+  Write(game.File("good.kvz"),
+        "set HighPoint 5\nhighname \"Ann\"\nrandom 0 0.3 0.5 0.8 0.1 0.2 0.4 0.6 0.8 0.1 0.3\n"
+        "start\ntick 30\n");
+  const std::string root = game.File("").string();
+  const std::string command =
+      "cd '" + root +
+      "' && export HOME=. XDG_DATA_HOME=./data QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy; "
+      "'" KVZ_GAME_PATH
+      "' --replay good.kvz 2>first.txt & first=$!; sleep 2; "
+      "timeout 20 '" KVZ_GAME_PATH
+      "' --replay good.kvz 2>second.txt; echo $? > second-status.txt; "
+      "kill -TERM $first; wait $first";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 143) << "the first watch did not go on";
+  std::ifstream status(game.File("second-status.txt"));
+  std::ifstream second(game.File("second.txt"));
+  const std::string said{std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>()};
+  int second_status = -1;
+  status >> second_status;
+  EXPECT_EQ(second_status, 0);
+  EXPECT_EQ(said, "kavolenz: good.kvz is already being watched\n");
 }
 
 }  // namespace

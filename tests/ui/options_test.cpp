@@ -2,17 +2,24 @@
 // window is deactivated, and the window at twice its size.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "key_codes.h"
 #include "options_menu.h"
 #include "replay_menu.h"
+#include "replay_refusal.h"
+#include "replay_shelf.h"
 #include "rig.h"
 #include "window_scale.h"
 
@@ -277,6 +284,75 @@ TEST_F(Options, TheReplayItemsAreGreyedUntilTheirFileExists) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return options.menu().isVisible(); }, 2000));
   EXPECT_TRUE(items.last->isEnabled());
   EXPECT_FALSE(items.record->isEnabled());
+}
+
+// With neither HOME nor XDG_DATA_HOME there is no replay folder, and "/last.kvz" is no replay of ours.
+TEST_F(Options, WithoutAReplayFolderTheReplayItemsStayGreyed) {
+  std::ostringstream complaints;
+  const replay::ReplayShelf no_home("", complaints);
+  EXPECT_EQ(no_home.LastPath(), "");
+  EXPECT_EQ(no_home.RecordPath(), "");
+  const ReplayItems items = AddReplayItems(options, "/nonexistent/kavolenz", no_home.LastPath(), no_home.RecordPath());
+  options.Open(rig.window.mapToGlobal(QPoint(100, 100)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return options.menu().isVisible(); }, 2000));
+  EXPECT_FALSE(items.last->isEnabled());
+  EXPECT_FALSE(items.record->isEnabled());
+}
+
+// A data folder whose name is not UTF-8 (a QString would turn those bytes into U+FFFD): the item is
+// offered, and the game is started on the replay with the path's own bytes.
+TEST_F(Options, AReplayInAFolderWhoseNameIsNotUtf8IsOfferedAndWatchedByItsOwnBytes) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  namespace fs = std::filesystem;
+  const std::string root = temporary.path().toStdString();
+  const std::string folder = root + "/data-\xff\xfe";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string last = folder + "/last.kvz";
+  std::ofstream(last) << "start\n";
+  // Stands in for the game: writes the arguments it was given, one a line.
+  const std::string program = root + "/fake-kavolenz";
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << root << "/arguments.tmp'\nmv '" << root
+                         << "/arguments.tmp' '" << root << "/arguments'\n";
+  fs::permissions(program, fs::perms::owner_all);
+
+  const ReplayItems items = AddReplayItems(options, program, last, folder + "/record.kvz");
+  EXPECT_TRUE(items.last->isEnabled());
+  EXPECT_FALSE(items.record->isEnabled());
+  items.last->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(root + "/arguments"); }, 10000)) << "the game was not started";
+  std::ifstream in(root + "/arguments", std::ios::binary);
+  const std::string arguments{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(arguments, "--replay\n" + last + "\n--refusal-box\n");
+  // No box: the start worked.
+  EXPECT_EQ(rig.window.findChild<QMessageBox*>(), nullptr);
+}
+
+TEST_F(Options, AGameThatCannotBeStartedAgainIsToldInABox) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const std::string last = temporary.filePath(QStringLiteral("last.kvz")).toStdString();
+  std::ofstream(last) << "start\n";
+  const ReplayItems items = AddReplayItems(options, "/nonexistent/kavolenz", last, "");
+  items.last->trigger();
+  auto* box = rig.window.findChild<QMessageBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("The replay cannot be shown: /nonexistent/kavolenz could not be started."));
+  box->close();
+}
+
+// The watch process tells a refused replay in a box, where the menu's player sees it.
+TEST(ReplayRefusal, TheBoxSaysWhyTheReplayCannotBeWatched) {
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    shown = box->text();
+    box->accept();
+  });
+  ShowReplayRefusal(QStringLiteral("last.kvz, line 3: a NUL byte: this is no replay but some other kind of file"));
+  EXPECT_EQ(shown, QStringLiteral("This replay cannot be watched.\n\nlast.kvz, line 3: a NUL byte: this is no replay "
+                                  "but some other kind of file"));
 }
 
 }  // namespace

@@ -182,5 +182,50 @@ TEST(ReplayPlaybackFault, ADrawTheFileDoesNotSupplyStopsThePlaybackWithABoxNamin
   EXPECT_EQ(playback.ticks(), 0);
 }
 
+// Crafted replays that once held the window for minutes: however much a file asks for between two ticks,
+// each step of the playback returns to the event loop after a bounded amount of work, so the close box
+// ends the playback at once, long before the file is through.
+struct HeavyReplay {
+  const char* name;
+  std::string script;
+};
+
+std::string Repeated(const std::string& line, int times) {
+  std::string text;
+  text.reserve(line.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+TEST(ReplayPlaybackBound, EveryStepReturnsToTheEventLoopAfterBoundedWorkAndTheCloseBoxActsAtOnce) {
+  const HeavyReplay cases[] = {
+      {"100,000 rotate lines without a tick", Repeated("rotate\n", 100'000)},
+      {"eight million blank and comment lines", Repeated("\n# nothing\n", 4'000'000) + "rotate\n"},
+      {"draws of one kind, so the game never ends, then a huge tick",
+       "set HighPoint 5\n" + Repeated("random " + Repeated("0 ", 4000) + "\n", 400) + "start\ntick 80000000\n"},
+  };
+  for (const HeavyReplay& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState state;
+    MainWindow window;
+    NullSound sound;
+    NullMusic music;
+    ReplayPlayback playback(state, window, sound, music, "/nonexistent/kavolenz", c.script, QStringLiteral("heavy.kvz"),
+                            0);
+    WirePlayback(window, playback);
+    playback.Start();
+    window.show();
+    for (int turn = 0; turn < 40 && playback.playing(); ++turn) QCoreApplication::processEvents();
+    ASSERT_TRUE(playback.playing()) << playback.fault().toStdString();
+    EXPECT_GE(playback.steps(), 10) << "the event loop turned without the playback";
+    EXPECT_LE(playback.most_commands_in_a_step(), ReplayPlayback::kMostCommandsPerStep);
+    window.close();
+    EXPECT_FALSE(playback.playing()) << "the close did not end the playback";
+    const long ticks = playback.ticks();
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(playback.ticks(), ticks) << "the playback went on after the close";
+  }
+}
+
 }  // namespace
 }  // namespace kvz::test
