@@ -12,14 +12,10 @@
 
 namespace kvz {
 
-namespace {
-
 // The arguments go to the program as a list, never through a shell, so no file name can become a command.
-void Watch(const QString& program, const QString& file) {
+void WatchReplay(const QString& program, const QString& file) {
   QProcess::startDetached(program, QStringList{QStringLiteral("--replay"), file});
 }
-
-}  // namespace
 
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
                            const std::string& record) {
@@ -27,9 +23,9 @@ ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const 
   const QString last_path = QString::fromStdString(last);
   const QString record_path = QString::fromStdString(record);
   QAction* watch_last = menu.AddItem(QStringLiteral("Watch the last game"),
-                                     [program_path, last_path] { Watch(program_path, last_path); });
+                                     [program_path, last_path] { WatchReplay(program_path, last_path); });
   QAction* watch_record = menu.AddItem(QStringLiteral("Watch the record game"),
-                                       [program_path, record_path] { Watch(program_path, record_path); });
+                                       [program_path, record_path] { WatchReplay(program_path, record_path); });
   // A game's end writes the files while the program runs, so whether they exist is asked each time the
   // menu opens.
   const auto refresh = [watch_last, watch_record, last_path, record_path] {

@@ -5,6 +5,7 @@
 #include <string>
 
 class QAction;
+class QString;
 
 namespace kvz {
 
@@ -19,5 +20,8 @@ struct ReplayItems {
 // executable, started again with "--replay FILE" so the game being played stays as it is.
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
                            const std::string& record);
+
+// Starts `program` again with "--replay FILE" to watch `file` in a window of its own.
+void WatchReplay(const QString& program, const QString& file);
 
 }  // namespace kvz
