@@ -83,7 +83,6 @@ BestGamesWindow::BestGamesWindow(QWidget& parent, best::BestGamesFile& file, std
                                       QStringLiteral("Bombs dropped:"), QStringLiteral("Blocks frozen:")};
   for (int row = 0; row < kStatistics; ++row) {
     statistics_[row] = new QLabel;
-    statistics_[row]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow(names[row], statistics_[row]);
   }
   auto* counted = new QLabel(QStringLiteral("Counted over every game that reached its end."));
@@ -112,6 +111,12 @@ void BestGamesWindow::keyPressEvent(QKeyEvent* event) {
 
 void BestGamesWindow::Open() {
   Fill(file_.Load());
+  pages_->setCurrentIndex(0);
+  if (!isVisible()) {
+    // Over the game's window, where the player is looking, rather than wherever the desktop puts it.
+    const QWidget* game = parentWidget();
+    move(game->mapToGlobal(game->rect().center()) - QPoint(width() / 2, height() / 2));
+  }
   show();
   raise();
   activateWindow();
