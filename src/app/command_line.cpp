@@ -124,10 +124,13 @@ std::string HelpText(const std::string& program) {
       "                               BACK exits, A answers Yes/OK and B No/Cancel in a box\n"
       "  right click, Menu, Shift+F10 the options menu\n"
       "  Ctrl+M, Ctrl+E               music, sound effects on or off\n"
+      "  Ctrl+B                       the best games and the statistics\n"
       "\nThe options are kept in $XDG_CONFIG_HOME/kavolenz/kavolenz.conf (~/.config/kavolenz/);\n"
       "SDL's game-pad mappings are read from gamecontrollerdb.txt in that folder.\n"
       "Every game is kept as a replay in $XDG_DATA_HOME/kavolenz/replays/ (~/.local/share/kavolenz/):\n"
-      "last.kvz, the last game, and record.kvz, the game that set the high score.\n";
+      "last.kvz, the last game, and record.kvz, the game that set the high score.\n"
+      "The ten best games and the statistics are kept in $XDG_DATA_HOME/kavolenz/best-games.txt,\n"
+      "each game's replay beside the others as replays/best-N.kvz.\n";
   return text;
 }
 

@@ -1,6 +1,7 @@
 // The game: the one place that knows every concrete class, builds them once and wires them together.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMetaObject>
 #include <QTimer>
@@ -20,6 +21,8 @@
 #include "sdl_game_pads.h"
 
 #include "audio_switches.h"
+#include "best_games_file.h"
+#include "best_games_window.h"
 #include "clock_random.h"
 #include "command_line.h"
 #include "display_check.h"
@@ -185,16 +188,19 @@ int main(int argc, char* argv[]) {
   kvz::IniScoreFile scores(score_place.path, score_place.read_fallback);
 
   // Every game is recorded from START to its end and kept as a replay; "record.kvz" only while this game's
-  // record is the one in the score file.
+  // record is the one in the score file; the best ten keep theirs too.
   kvz::replay::ReplayShelf shelf(kvz::replay::ReplayFolder(), std::cerr,
                                  [&scores, &state](const std::function<void()>& keep) {
                                    return scores.WhileHoldingRecord(state.HighPoint, state.HighName, keep);
                                  });
-  kvz::replay::Recorder recorder(state, shelf);
+  kvz::best::BestGamesFile best_games(kvz::best::BestGamesFolder(), std::cerr);
+  kvz::best::TallyingSound tallied_sound(sound, state);
+  kvz::best::BestGamesKeeper best_keeper(shelf, best_games, state, tallied_sound);
+  kvz::replay::Recorder recorder(state, best_keeper);
   kvz::replay::RecordedRandom recorded_random(random, recorder);
   kvz::replay::RecordedBoxes recorded_boxes(boxes, recorder);
 
-  const kvz::Ports ports{display, panel, timer, window_port, recorded_boxes, sound, music, recorded_random};
+  const kvz::Ports ports{display, panel, timer, window_port, recorded_boxes, tallied_sound, music, recorded_random};
   kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir, &recorder);
   kvz::WireWindow(window, timer, lifecycle, &recorder);
 
@@ -204,9 +210,15 @@ int main(int argc, char* argv[]) {
                                std::cerr << "kavolenz: " << settings_path << ": " << problem << "\n";
                            });
   kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath());
+  kvz::BestGamesWindow best_window(
+      window, best_games, [&best_keeper] { return best_keeper.last_entry(); },
+      [&window, game = program.string()](const std::string& file) { kvz::WatchReplay(&window, game, file); });
+  options.AddItem(
+      QStringLiteral("&Best games…"), [&best_window] { best_window.Open(); }, QKeySequence(Qt::CTRL | Qt::Key_B));
   // The options menu, and every window of ours, hold a running game paused while they are open.
   kvz::GamePauser pauser(window, timer);
   pauser.HoldWhileShown(options.menu());
+  pauser.HoldWhileShown(best_window);
   std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
 
   lifecycle.Load();

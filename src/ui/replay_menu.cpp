@@ -23,10 +23,12 @@ bool Watchable(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+}  // namespace
+
 // The game starts again on the file; its arguments go as a list, never through a shell, so no file name
 // can become a command. The new process tells a refused replay in a box of its own, and shows nothing when
 // the file is already being watched.
-void Watch(QWidget* parent, const std::string& program, const std::string& file) {
+void WatchReplay(QWidget* parent, const std::string& program, const std::string& file) {
   if (StartDetached({program, "--replay", file, "--refusal-box"})) return;
   auto* box = new QMessageBox(
       QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
@@ -36,15 +38,13 @@ void Watch(QWidget* parent, const std::string& program, const std::string& file)
   box->open();
 }
 
-}  // namespace
-
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
                            const std::string& record) {
   QWidget* parent = menu.menu().parentWidget();
-  QAction* watch_last =
-      menu.AddItem(QStringLiteral("Watch the last game"), [parent, program, last] { Watch(parent, program, last); });
+  QAction* watch_last = menu.AddItem(QStringLiteral("Watch the last game"),
+                                     [parent, program, last] { WatchReplay(parent, program, last); });
   QAction* watch_record = menu.AddItem(QStringLiteral("Watch the record game"),
-                                       [parent, program, record] { Watch(parent, program, record); });
+                                       [parent, program, record] { WatchReplay(parent, program, record); });
   // A game's end writes the files while the program runs, so whether they exist is asked each time the
   // menu opens.
   const auto refresh = [watch_last, watch_record, last, record] {

@@ -5,6 +5,7 @@
 #include <string>
 
 class QAction;
+class QWidget;
 
 namespace kvz {
 
@@ -20,5 +21,9 @@ struct ReplayItems {
 // started again with "--replay FILE --refusal-box" so the game being played stays as it is.
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
                            const std::string& record);
+
+// Starts `program` again with "--replay FILE --refusal-box" to watch `file` (its own bytes) in a window of
+// its own; a program that cannot be started is told in a box over `parent`.
+void WatchReplay(QWidget* parent, const std::string& program, const std::string& file);
 
 }  // namespace kvz
