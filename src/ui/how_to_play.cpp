@@ -133,6 +133,8 @@ void DemoField::Advance() {
       if (step == script::Demonstration::Step::kCommand) continue;
       if (step == script::Demonstration::Step::kShown) wait_ = kShownSteps;
       if (step == script::Demonstration::Step::kEnd) {
+        // The end as it stands: a name entered after the last drawing shows with its record.
+        KeepFrame();
         wait_ = kEndSteps;
         demo_.reset();
       }
@@ -244,6 +246,8 @@ HowToPlay::HowToPlay(MainWindow& window) : QWidget(&window, Qt::Window), window_
   words->addWidget(text_, 1);
   words->addLayout(buttons);
   auto* whole = new QHBoxLayout(this);
+  // A page never needs more room than the longest one: the window keeps its size.
+  whole->setSizeConstraint(QLayout::SetFixedSize);
   whole->addLayout(words);
   whole->addWidget(field_, 0, Qt::AlignTop);
   ShowPage();
