@@ -28,8 +28,10 @@
 #include "display_check.h"
 #include "game_pauser.h"
 #include "game_state.h"
+#include "how_to_play.h"
 #include "ini_score_file.h"
 #include "install_layout.h"
+#include "keyboard_commands.h"
 #include "lifecycle.h"
 #include "main_window.h"
 #include "options_menu.h"
@@ -219,6 +221,12 @@ int main(int argc, char* argv[]) {
   kvz::GamePauser pauser(window, timer);
   pauser.HoldWhileShown(options.menu());
   pauser.HoldWhileShown(best_window);
+  // The keyboard's commands, their menu section and the panel's tooltips; How to play holds the game too.
+  kvz::HowToPlay how_to_play(window);
+  pauser.HoldWhileShown(how_to_play);
+  kvz::KeyboardCommands commands(window, [&how_to_play] { how_to_play.Open(); });
+  kvz::AddCommandItems(options, commands, window);
+  kvz::SetPanelTips(window);
   std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
 
   lifecycle.Load();

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
 
+#include "high_name.h"
 #include "support_site.h"
 #include "tiles.h"
 
@@ -17,6 +19,8 @@ namespace kvz {
 namespace {
 
 constexpr int kTile = 32;
+// The room a title bar takes for its icon and buttons.
+constexpr int kTitleBarButtons = 140;
 
 // Copies the 32 x 32 tile at sheet cell (sheet_column, sheet_row) to pixel (x, y) of `target`, clipped.
 void CopyTile(const QImage& sheet, int sheet_column, int sheet_row, QImage& target, int x, int y) {
@@ -205,6 +209,14 @@ std::string QtBoxes::AskName(std::string_view default_text) {
   dialog.setWindowTitle(QStringLiteral("Oh! You Hit Highest Score!!"));
   dialog.setLabelText(QStringLiteral("Input Your Name!!"));
   dialog.setTextValue(QString::fromUtf8(default_text.data(), static_cast<qsizetype>(default_text.size())));
+  // Only three characters are kept: the field takes no more, so the player sees the limit while typing. It
+  // is made wide enough for the window manager to show the whole title beside its buttons (the box's own
+  // layout sizes the box to its contents).
+  if (auto* field = dialog.findChild<QLineEdit*>()) {
+    field->setMaxLength(kHighNameLength);
+    const QFontMetrics title_metrics(QApplication::font());
+    field->setMinimumWidth(title_metrics.horizontalAdvance(dialog.windowTitle()) * 3 / 2 + kTitleBarButtons);
+  }
   // A cancelled box answers empty. A quit while it is open ends it as Enter would.
   if (window_.RunModal(dialog, true) != QDialog::Accepted) return {};
   return dialog.textValue().toStdString();

@@ -77,7 +77,8 @@ TEST(CommandLineRun, HelpListsEveryOptionAndTheControls) {
   EXPECT_EQ(RunWithoutWindow(ParseCommandLine({"--help"}), "kavolenz", out, err), 0);
   const std::string help = out.str();
   for (const char* part : {"--no-music", "--no-sound", "--scale N", "--help", "--version", "arrow keys", "game pad",
-                           "START", "BACK", "Ctrl+M", "Ctrl+E", "Shift+F10", "kavolenz.conf", "gamecontrollerdb.txt"})
+                           "START", "BACK", "Ctrl+M", "Ctrl+E", "Shift+F10", "kavolenz.conf", "gamecontrollerdb.txt",
+                           "F2, Ctrl+N", "P, Pause", "F1", "Ctrl+Q"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   EXPECT_EQ(err.str(), "");
 }

@@ -271,11 +271,13 @@ TEST_P(NameEntry, AnswerBecomesTheHighScoreHolder) {
   const NameCase& c = GetParam();
   Start();
   rig.state.Points = 1234;  // more than the stored 500
-  QString title, prompt, offered;
+  QString title, prompt, offered, shown;
+  int box_width = 0;
   WhenModalOpens([&](QWidget* box) {
     auto* dialog = qobject_cast<QInputDialog*>(box);
     ASSERT_NE(dialog, nullptr);
     title = dialog->windowTitle();
+    box_width = dialog->width();
     prompt = dialog->labelText();
     offered = dialog->textValue();
     if (c.typed == nullptr) {
@@ -286,6 +288,7 @@ TEST_P(NameEntry, AnswerBecomesTheHighScoreHolder) {
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+    shown = edit->text();
     dialog->accept();
   });
   BlockTheEntry(rig);
@@ -293,6 +296,12 @@ TEST_P(NameEntry, AnswerBecomesTheHighScoreHolder) {
   EXPECT_EQ(title, QStringLiteral("Oh! You Hit Highest Score!!"));
   EXPECT_EQ(prompt, QStringLiteral("Input Your Name!!"));
   EXPECT_EQ(offered, QStringLiteral("ABC"));
+  // The field takes only what is kept, so the player sees the cut while typing.
+  if (c.typed != nullptr) {
+    EXPECT_EQ(shown, QString::fromUtf8(c.typed).left(3));
+  }
+  // Wide enough for the whole title beside a title bar's icon and buttons.
+  EXPECT_GE(box_width, QFontMetrics(QApplication::font()).horizontalAdvance(title) + 120);
   EXPECT_EQ(rig.window.lblHighIndex->caption(), QString::fromUtf8(c.index_caption));
   EXPECT_EQ(rig.window.lblHighPoint->caption(), QStringLiteral("1234"));
   EXPECT_TRUE(rig.window.lblStart->isEnabled());
