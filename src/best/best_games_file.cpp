@@ -1,52 +1,37 @@
 // Reading and saving the best games with POSIX calls, under the same kind of lock as the high score.
 #include "best_games_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
-#include "atomic_file.h"
+#include "folders.h"
+#include "read_file.h"
+#include "replace_file.h"
 #include "score_lock.h"
 
 namespace kvz::best {
 
-FileText ReadBoundedFile(const std::string& path, std::size_t limit) {
-  FileText file;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    file.missing = errno == ENOENT;
-    if (!file.missing) file.problem = std::string("cannot open: ") + std::strerror(errno);
-    return file;
+namespace {
+
+// Why the file could not be had, or empty when it was read (or is not there yet, which is no problem).
+std::string ReadProblem(const files::ReadResult& file, std::size_t limit) {
+  switch (file.status) {
+    case files::ReadStatus::kRead:
+    case files::ReadStatus::kMissing: return {};
+    case files::ReadStatus::kUnopenable: return std::string("cannot open: ") + std::strerror(file.error);
+    case files::ReadStatus::kReadError: return std::string("cannot read: ") + std::strerror(file.error);
+    case files::ReadStatus::kNotRegular: return "not a regular file";
+    case files::ReadStatus::kTooLarge: return "larger than " + std::to_string(limit) + " bytes";
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    file.problem = "not a regular file";
-    return file;
-  }
-  std::array<char, 4096> chunk;
-  // One byte past the limit is enough to know the file is too large, whatever its stated size says.
-  while (file.text.size() <= limit) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) file.problem = std::string("cannot read: ") + std::strerror(errno);
-    if (got <= 0) break;
-    file.text.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  if (file.problem.empty() && file.text.size() > limit) {
-    file.problem = "larger than " + std::to_string(limit) + " bytes";
-  }
-  if (!file.problem.empty()) file.text.clear();
-  return file;
+  return {};
 }
+
+}  // namespace
 
 BestGamesFile::BestGamesFile(std::string folder, std::ostream& complaints)
     : folder_(std::move(folder)), complaints_(complaints) {}
@@ -64,13 +49,13 @@ void BestGamesFile::Complain(const std::string& line) {
 
 BestGames BestGamesFile::Load() {
   if (folder_.empty()) return {};
-  const FileText file = ReadBoundedFile(path(), kLargestFile);
-  if (file.missing) return {};
-  if (!file.problem.empty()) {
-    Complain(path() + ": " + file.problem + "; the best games start empty");
+  const files::ReadResult file = files::ReadWholeFile(path(), kLargestFile);
+  if (file.status == files::ReadStatus::kMissing) return {};
+  if (const std::string problem = ReadProblem(file, kLargestFile); !problem.empty()) {
+    Complain(path() + ": " + problem + "; the best games start empty");
     return {};
   }
-  ParsedBestGames parsed = ParseBestGames(file.text);
+  ParsedBestGames parsed = ParseBestGames(file.bytes);
   if (!parsed.problem.empty()) Complain(path() + ": " + parsed.problem);
   return std::move(parsed.table);
 }
@@ -79,7 +64,7 @@ std::int64_t BestGamesFile::Add(const EndedGame& ended, std::string_view replay_
   if (folder_.empty()) return 0;
   // A closed game with nothing scored is no game anyone would look for.
   if (!ended.game_over && ended.figures.game.score <= 0) return 0;
-  if (!MakeDirectories(folder_)) {
+  if (!files::MakeFolders(folder_)) {
     Complain("the best games could not be kept in " + folder_ + ": " + std::strerror(errno));
     return 0;
   }
@@ -99,12 +84,13 @@ std::int64_t BestGamesFile::Add(const EndedGame& ended, std::string_view replay_
     for (const BestGame& game : table.games) table.next_id = std::max(table.next_id, game.id + 1);
     cut = table.Insert(figures.game);
     const std::string replays = folder_ + "/replays";
-    if (!MakeDirectories(replays) || !WriteFileAtomically(ReplayPath(figures.game.id), {replay_header, replay_body})) {
-      Complain("the replay of a best game could not be kept in " + replays + ": " + std::strerror(errno));
-    }
+    const files::ReplaceOutcome kept =
+        files::MakeFolders(replays) ? files::ReplaceFile(ReplayPath(figures.game.id), {replay_header, replay_body})
+                                    : files::ReplaceOutcome{"make the folder", errno};
+    if (!kept.ok()) Complain("the replay of a best game could not be kept in " + replays + ": " + kept.Problem());
   }
-  if (!WriteFileAtomically(path(), {FormatBestGames(table)})) {
-    Complain("the best games could not be saved in " + path() + ": " + std::strerror(errno));
+  if (const files::ReplaceOutcome saved = files::ReplaceFile(path(), {FormatBestGames(table)}); !saved.ok()) {
+    Complain("the best games could not be saved in " + path() + ": " + saved.Problem());
     if (enters) ::unlink(ReplayPath(figures.game.id).c_str());
     return 0;
   }
@@ -113,7 +99,7 @@ std::int64_t BestGamesFile::Add(const EndedGame& ended, std::string_view replay_
 }
 
 std::string BestGamesFolder() {
-  const std::string home = UserDataHome();
+  const std::string home = files::DataHome();
   return home.empty() ? std::string() : home + "/kavolenz";
 }
 

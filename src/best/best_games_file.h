@@ -16,16 +16,6 @@
 
 namespace kvz::best {
 
-// The file's whole text within kLargestFile, or why it could not be had.
-struct FileText {
-  std::string text;
-  bool missing = false;  // no file yet: not a problem
-  std::string problem;   // empty when `text` is the file
-};
-// Non-blocking open (a FIFO cannot hang it), regular files only, asked of the open descriptor, and one
-// byte past `limit` read at most.
-FileText ReadBoundedFile(const std::string& path, std::size_t limit);
-
 // A game as it ended, for BestGamesFile::Add.
 struct EndedGame {
   GameFigures figures;      // the entry's name is filled in by Add
