@@ -132,7 +132,12 @@ int main(int argc, char* argv[]) {
   kvz::SwitchableSound sound(audio->sound(), settings.in_force().effects);
   kvz::SwitchableMusic music(audio->music(), settings.in_force().music);
   kvz::WindowScale scale(window);
-  scale.Set(settings.in_force().scale);
+  // A size the screen cannot hold starts at the largest it can; the saved option is left as it is.
+  const int wanted_scale = settings.in_force().scale;
+  scale.Set(scale.LargestOffered(wanted_scale));
+  if (command_line.overrides.scale && scale.factor() < wanted_scale)
+    std::cerr << "kavolenz: --scale " << wanted_scale << " does not fit the screen; showing the window at "
+              << scale.factor() << "\n";
 
   // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
   // a signal's exit status says it came, as the signal's own would (128 + its number).
@@ -176,14 +181,20 @@ int main(int argc, char* argv[]) {
   kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir, &recorder);
   kvz::WireWindow(window, timer, lifecycle, &recorder);
 
-  kvz::OptionsMenu options(window, {music, sound, scale, timer}, settings.in_force(),
+  // The options menu, and every window of ours, hold a running game paused while they are open.
+  kvz::GamePauser pauser(window, timer);
+  kvz::OptionsMenu options(window, {music, sound, scale, timer, &pauser}, settings.in_force(),
                            [&settings, &settings_path](const kvz::SettingsEdit& edit) {
                              if (const std::string problem = settings.Change(edit); !problem.empty())
                                std::cerr << "kavolenz: " << settings_path << ": " << problem << "\n";
                            });
-  kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath());
-  // The options menu, and every window of ours, hold a running game paused while they are open.
-  kvz::GamePauser pauser(window, timer);
+  // A replay opened from the menu pauses the game being played, and plays with this run's sound and size.
+  kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath(),
+                      {[&pauser] { pauser.PauseForGood(); },
+                       [&settings, &scale] {
+                         return kvz::WatchArguments(settings.in_force().music, settings.in_force().effects,
+                                                    scale.factor());
+                       }});
   pauser.HoldWhileShown(options.menu());
   std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
 

@@ -5,31 +5,36 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
-#include <QString>
-#include <QStringList>
 
 #include "options_menu.h"
 
 namespace kvz {
 
-namespace {
-
-// The arguments go to the program as a list, never through a shell, so no file name can become a command.
-void Watch(const QString& program, const QString& file) {
-  QProcess::startDetached(program, QStringList{QStringLiteral("--replay"), file});
+QStringList WatchArguments(bool music, bool effects, int scale) {
+  QStringList arguments;
+  if (!music) arguments << QStringLiteral("--no-music");
+  if (!effects) arguments << QStringLiteral("--no-sound");
+  arguments << QStringLiteral("--scale") << QString::number(scale);
+  return arguments;
 }
 
-}  // namespace
+// The arguments go to the program as a list, never through a shell, so no file name can become a command.
+bool WatchReplay(const QString& program, const QString& file, const QStringList& arguments) {
+  return QProcess::startDetached(program, QStringList(arguments) << QStringLiteral("--replay") << file);
+}
 
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
-                           const std::string& record) {
+                           const std::string& record, WatchHooks hooks) {
   const QString program_path = QString::fromStdString(program);
   const QString last_path = QString::fromStdString(last);
   const QString record_path = QString::fromStdString(record);
-  QAction* watch_last = menu.AddItem(QStringLiteral("Watch the last game"),
-                                     [program_path, last_path] { Watch(program_path, last_path); });
-  QAction* watch_record = menu.AddItem(QStringLiteral("Watch the record game"),
-                                       [program_path, record_path] { Watch(program_path, record_path); });
+  const auto watch = [program_path, hooks](const QString& file) {
+    if (hooks.before) hooks.before();
+    WatchReplay(program_path, file, hooks.arguments ? hooks.arguments() : QStringList());
+  };
+  QAction* watch_last = menu.AddItem(QStringLiteral("&Watch the last game"), [watch, last_path] { watch(last_path); });
+  QAction* watch_record =
+      menu.AddItem(QStringLiteral("Watch the &record game"), [watch, record_path] { watch(record_path); });
   // A game's end writes the files while the program runs, so whether they exist is asked each time the
   // menu opens.
   const auto refresh = [watch_last, watch_record, last_path, record_path] {
