@@ -38,6 +38,7 @@
 #include "replay_options.h"
 #include "replay_playback.h"
 #include "replay_shelf.h"
+#include "replay_window.h"
 #include "settings.h"
 #include "window_scale.h"
 #include "wiring.h"
@@ -118,6 +119,8 @@ int main(int argc, char* argv[]) {
   const auto audio_deadline = std::chrono::steady_clock::now() + kAudioStartWait;
   const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(layout.data_dir, post);
 
+  // A replay's window is told apart from the game's by the desktop (its window class).
+  if (watching) qputenv("RESOURCE_NAME", "kavolenz-replay");
   const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
   // No display name: Qt would add " — KavolenZ" to every other window's title, and the boxes' titles are
   // shown exactly. applicationDisplayName() still answers the application name.
@@ -148,11 +151,11 @@ int main(int argc, char* argv[]) {
   // Watching a replay plays with the player's sound options and size, but offers no menu: it changes no
   // option, reads no high score and records nothing.
   if (watching) {
-    kvz::ReplayPlayback playback(state, window, sound, music, layout.data_dir, watching->script,
-                                 QString::fromStdString(watching->options.file),
-                                 kvz::replay::PlaybackInterval(watching->options));
-    kvz::WirePlayback(window, playback);
-    playback.Start();
+    // Opened from the game's menu, the replay stands beside the game's window rather than over it.
+    if (const QRect game = kvz::WatchedFrom(); game.isValid()) window.PlaceBeside(game);
+    kvz::ReplayWindow replay_window(state, window, scale, sound, music, layout.data_dir, watching->script,
+                                    QString::fromStdString(watching->options.file), watching->options);
+    replay_window.Start();
     window.show();
     audio->Warm();
     return QApplication::exec();
@@ -194,7 +197,8 @@ int main(int argc, char* argv[]) {
                        [&settings, &scale] {
                          return kvz::WatchArguments(settings.in_force().music, settings.in_force().effects,
                                                     scale.factor());
-                       }});
+                       },
+                       [&window] { return window.frameGeometry(); }});
   pauser.HoldWhileShown(options.menu());
   std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
 

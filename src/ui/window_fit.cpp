@@ -41,6 +41,27 @@ Rect PlaceInside(Rect before, Size outer, Rect available) {
           outer.height};
 }
 
+Rect Beside(Rect other, Size outer, Rect available) {
+  const int area_right = available.left + available.width;
+  const int area_bottom = available.top + available.height;
+  const auto inside = [&](int start, int length, int area_start, int area_end) {
+    return std::max(std::min(start, area_end - length), area_start);
+  };
+  const int level_top = inside(other.top, outer.height, available.top, area_bottom);
+  const int level_left = inside(other.left, outer.width, available.left, area_right);
+  if (other.left + other.width + outer.width <= area_right)
+    return {other.left + other.width, level_top, outer.width, outer.height};
+  if (other.left - outer.width >= available.left)
+    return {other.left - outer.width, level_top, outer.width, outer.height};
+  if (other.top + other.height + outer.height <= area_bottom)
+    return {level_left, other.top + other.height, outer.width, outer.height};
+  if (other.top - outer.height >= available.top)
+    return {level_left, other.top - outer.height, outer.width, outer.height};
+  constexpr int kCascade = 48;
+  return {inside(other.left + kCascade, outer.width, available.left, area_right),
+          inside(other.top + kCascade, outer.height, available.top, area_bottom), outer.width, outer.height};
+}
+
 int ClientPixel(double position, int origin, int factor) {
   // A hair of tolerance: a logical position is a device pixel divided by the scale, which a binary
   // fraction may put just below the whole number it stands for.

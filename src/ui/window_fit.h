@@ -42,6 +42,11 @@ int FullScreenFactor(Size client, Size screen);
 // top-left corner in the area, so its title bar and close box stay reachable.
 Rect PlaceInside(Rect before, Size outer, Rect available);
 
+// Where a second window of outer size `outer` goes so that it does not cover `other`: to its right, else
+// to its left, else below, else above, each lined up with `other` and kept inside `available`; where none
+// has room, offset down and right from `other` so its title bar and edges stay in view.
+Rect Beside(Rect other, Size outer, Rect available);
+
 // The client pixel under logical position `position` (a screen pixel divided by the platform's scale) on
 // a picture enlarged `factor` times from `origin`: the pixel whose enlarged square holds it.
 int ClientPixel(double position, int origin, int factor);
