@@ -65,6 +65,10 @@ OptionsMenu::OptionsMenu(MainWindow& window, const OptionTargets& targets, const
     full_screen_->setChecked(targets_.scale.full_screen());
   });
   connect(menu_, &QMenu::aboutToShow, this, [this] { Refresh(); });
+  // Opened from the keyboard, the submenu starts on the size in force.
+  connect(sizes_menu_, &QMenu::aboutToShow, this, [this] {
+    if (!targets_.scale.full_screen()) sizes_menu_->setActiveAction(size(targets_.scale.factor()));
+  });
 
   about_separator_ = menu_->addSeparator();
   about_ = menu_->addAction(QStringLiteral("&About KavolenZ"));
