@@ -45,6 +45,7 @@
 #include "replay_playback.h"
 #include "replay_refusal.h"
 #include "replay_shelf.h"
+#include "replay_window.h"
 #include "settings.h"
 #include "watch_claim.h"
 #include "window_scale.h"
@@ -141,6 +142,8 @@ int main(int argc, char* argv[]) {
   const auto audio_deadline = std::chrono::steady_clock::now() + kAudioStartWait;
   const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(layout.data_dir, post);
 
+  // A replay's window is told apart from the game's by the desktop (its window class).
+  if (watching) qputenv("RESOURCE_NAME", "kavolenz-replay");
   const std::unique_ptr<QApplication> app = kvz::OpenApplication(argc, argv);
   // No display name: Qt would add " — KavolenZ" to every other window's title, and the boxes' titles are
   // shown exactly. applicationDisplayName() still answers the application name.
@@ -155,7 +158,12 @@ int main(int argc, char* argv[]) {
   kvz::SwitchableSound sound(audio->sound(), settings.in_force().effects);
   kvz::SwitchableMusic music(audio->music(), settings.in_force().music);
   kvz::WindowScale scale(window);
-  scale.Set(settings.in_force().scale);
+  // A size the screen cannot hold starts at the largest it can; the saved option is left as it is.
+  const int wanted_scale = settings.in_force().scale;
+  scale.Set(scale.LargestOffered(wanted_scale));
+  if (command_line.overrides.scale && scale.factor() < wanted_scale)
+    std::cerr << "kavolenz: --scale " << wanted_scale << " does not fit the screen; showing the window at "
+              << scale.factor() << "\n";
 
   // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
   // a signal's exit status says it came, as the signal's own would (128 + its number).
@@ -163,14 +171,14 @@ int main(int argc, char* argv[]) {
       [&window](int signal) { window.EndThen([signal] { QCoreApplication::exit(128 + signal); }); });
   QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [&window] { window.EndOnce(); });
 
-  // Watching a replay plays with the player's sound options and size, but offers no menu: it changes no
-  // option, reads no high score and records nothing.
+  // Watching a replay plays with the player's sound options and size, and its menu steers only the replay:
+  // it changes no option, reads no high score and records nothing.
   if (watching) {
-    kvz::ReplayPlayback playback(state, window, sound, music, layout.data_dir, watching->script,
-                                 QString::fromStdString(watching->options.file),
-                                 kvz::replay::PlaybackInterval(watching->options));
-    kvz::WirePlayback(window, playback);
-    playback.Start();
+    // Opened from the game's menu, the replay stands beside the game's window rather than over it.
+    if (const QRect game = kvz::WatchedFrom(); game.isValid()) window.PlaceBeside(game);
+    kvz::ReplayWindow replay_window(state, window, scale, sound, music, layout.data_dir, watching->script,
+                                    QString::fromStdString(watching->options.file), watching->options);
+    replay_window.Start();
     window.show();
     audio->Warm();
     return QApplication::exec();
@@ -206,19 +214,29 @@ int main(int argc, char* argv[]) {
   kvz::Lifecycle lifecycle(state, ports, scores, layout.data_dir, &recorder);
   kvz::WireWindow(window, timer, lifecycle, &recorder);
 
-  kvz::OptionsMenu options(window, {music, sound, scale, timer}, settings.in_force(),
+  // The options menu, and every window of ours, hold a running game paused while they are open.
+  kvz::GamePauser pauser(window, timer);
+  kvz::OptionsMenu options(window, {music, sound, scale, timer, &pauser}, settings.in_force(),
                            [&settings, &settings_path](const kvz::SettingsEdit& edit) {
                              if (const std::string problem = settings.Change(edit); !problem.empty())
                                std::cerr << "kavolenz: " << settings_path << ": " << problem << "\n";
                            });
-  kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath());
+  // A replay opened from the menu or the best games pauses the game being played, and plays with this run's
+  // sound and size, beside the game's window.
+  const kvz::WatchHooks watch_hooks{
+      [&pauser] { pauser.PauseForGood(); },
+      [&settings, &scale] {
+        return kvz::WatchArguments(settings.in_force().music, settings.in_force().effects, scale.factor());
+      },
+      [&window] { return window.frameGeometry(); }};
+  kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath(), watch_hooks);
   kvz::BestGamesWindow best_window(
       window, best_games, [&best_keeper] { return best_keeper.last_entry(); },
-      [&window, game = program.string()](const std::string& file) { kvz::WatchReplay(&window, game, file); });
+      [&window, &watch_hooks, game = program.string()](const std::string& file) {
+        kvz::WatchReplay(&window, game, file, watch_hooks);
+      });
   options.AddItem(
       QStringLiteral("&Best games…"), [&best_window] { best_window.Open(); }, QKeySequence(Qt::CTRL | Qt::Key_B));
-  // The options menu, and every window of ours, hold a running game paused while they are open.
-  kvz::GamePauser pauser(window, timer);
   pauser.HoldWhileShown(options.menu());
   pauser.HoldWhileShown(best_window);
   // The keyboard's commands, their menu section and the panel's tooltips; How to play holds the game too.

@@ -102,6 +102,23 @@ ReplayText ReadReplayFile(const std::string& path) {
   return result;
 }
 
+ReplayHeading ReadHeading(std::string_view text) {
+  ReplayHeading heading;
+  const std::string_view line = text.substr(0, text.find('\n'));
+  if (line.rfind("# KavolenZ ", 0) != 0) return heading;
+  constexpr std::string_view kRecorded = "recorded ";
+  constexpr std::string_view kScore = ", final score ";
+  const auto recorded = line.find(kRecorded);
+  const auto score = line.rfind(kScore);
+  if (recorded == std::string_view::npos || score == std::string_view::npos || score < recorded) return heading;
+  heading.recorded = std::string(line.substr(recorded + kRecorded.size(), score - recorded - kRecorded.size()));
+  const std::string_view number = line.substr(score + kScore.size());
+  std::int32_t value = 0;
+  const auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (failure == std::errc() && end == number.data() + number.size()) heading.final_score = value;
+  return heading;
+}
+
 ScriptOpening ReadOpening(std::string_view text) {
   ScriptOpening opening;
   std::size_t at = 0;

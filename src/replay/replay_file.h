@@ -31,6 +31,14 @@ struct ScriptOpening {
 };
 ScriptOpening ReadOpening(std::string_view text);
 
+// What a kept replay's first line says of its game: when it was recorded and its final score; empty for
+// a file without that line.
+struct ReplayHeading {
+  std::string recorded;  // "2026-12-14 10:00:00 UTC"
+  std::optional<std::int32_t> final_score;
+};
+ReplayHeading ReadHeading(std::string_view text);
+
 struct ReplayFault {
   int line = 0;
   std::string message;

@@ -43,7 +43,7 @@ QString PlayTime(std::int64_t milliseconds) {
 }
 
 BestGamesWindow::BestGamesWindow(QWidget& parent, best::BestGamesFile& file, std::function<std::int64_t()> last_entry,
-                                 std::function<void(const QString&)> watch)
+                                 std::function<void(const std::string&)> watch)
     : QWidget(&parent, Qt::Window), file_(file), last_entry_(std::move(last_entry)), watch_(std::move(watch)) {
   setWindowTitle(QStringLiteral("Best games"));
   pages_ = new QTabWidget(this);

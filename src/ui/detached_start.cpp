@@ -10,11 +10,19 @@
 
 namespace kvz {
 
-bool StartDetached(const std::vector<std::string>& arguments) {
+namespace {
+
+std::vector<char*> Pointers(const std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (const std::string& string : strings) pointers.push_back(const_cast<char*>(string.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// `envp` null: this process's environment.
+bool Start(const std::vector<std::string>& arguments, char* const* envp) {
   if (arguments.empty()) return false;
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(arguments);
   // Closed by a successful exec; a failed one writes its errno there first.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
@@ -28,7 +36,11 @@ bool StartDetached(const std::vector<std::string>& arguments) {
     ::setsid();
     const pid_t program = ::fork();
     if (program == 0) {
-      ::execv(argv[0], argv.data());
+      if (envp != nullptr) {
+        ::execve(argv[0], argv.data(), envp);
+      } else {
+        ::execv(argv[0], argv.data());
+      }
       const int error = errno;
       [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
       ::_exit(127);
@@ -46,6 +58,15 @@ bool StartDetached(const std::vector<std::string>& arguments) {
   } while (got < 0 && errno == EINTR);
   ::close(report[0]);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+}  // namespace
+
+bool StartDetached(const std::vector<std::string>& arguments) { return Start(arguments, nullptr); }
+
+bool StartDetached(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  const std::vector<char*> envp = Pointers(environment);
+  return Start(arguments, envp.data());
 }
 
 }  // namespace kvz

@@ -10,5 +10,7 @@ namespace kvz {
 // goes on after the game ends and leaves no zombie. A path need not be UTF-8: Qt's own detached start
 // would turn such bytes into U+FFFD on the way. False when the program could not be started.
 bool StartDetached(const std::vector<std::string>& arguments);
+// The same, the program given `environment` ("NAME=value" each) in place of this process's.
+bool StartDetached(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
 
 }  // namespace kvz

@@ -29,6 +29,14 @@ void GamePauser::Release() {
   paused_by_us_ = false;
 }
 
+void GamePauser::PauseForGood() {
+  if (holds_ > 0 && paused_by_us_) {
+    paused_by_us_ = false;
+    return;
+  }
+  if (Running()) emit window_.lblPause->clicked();
+}
+
 void GamePauser::HoldWhileShown(QWidget& widget) {
   widget.installEventFilter(this);
   connect(&widget, &QObject::destroyed, this, [this](QObject* gone) { Released(gone); });

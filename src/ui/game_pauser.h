@@ -21,6 +21,9 @@ class GamePauser final : public QObject {
   // When the last hold ends, resumes the game if a hold paused it and it is still paused: a game the player
   // resumed, restarted or lost meanwhile is left as it is, and one the player had paused stays paused.
   void Release();
+  // Pauses a running game as a click on P A U S E would, and for good: the player resumes it. A game a hold
+  // paused stays paused when the hold ends.
+  void PauseForGood();
   // Holds while `widget` (a menu, a box or a window of ours) is shown; hidden or destroyed releases it.
   void HoldWhileShown(QWidget& widget);
 

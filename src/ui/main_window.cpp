@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "key_map.h"
+#include "window_fit.h"
 
 namespace kvz {
 
@@ -209,6 +210,13 @@ void MainWindow::CentreOnScreen() {
   const QRect available = on->availableGeometry();
   left = std::max(std::min(left, available.right() + 1 - outer.width()), available.left());
   top = std::max(std::min(top, available.bottom() + 1 - outer.height()), available.top());
+  if (beside_.isValid()) {
+    const fit::Rect place =
+        fit::Beside({beside_.left(), beside_.top(), beside_.width(), beside_.height()}, {outer.width(), outer.height()},
+                    {available.left(), available.top(), available.width(), available.height()});
+    left = place.left;
+    top = place.top;
+  }
   // move() places the frame's top-left corner: frameGeometry() and pos() agree for a top-level window.
   move(left, top);
 }

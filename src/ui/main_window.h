@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -41,6 +42,9 @@ class MainWindow final : public QWidget {
   // manager's frame is not known yet, so the centring is done once more when the framed window first
   // moves.
   void CentreOnScreen();
+  // From now on CentreOnScreen places the window beside `other` (a frame in screen coordinates) instead,
+  // so it does not cover that window.
+  void PlaceBeside(QRect other) { beside_ = other; }
 
   // Runs the close handler unless the program's end already ran; every way out comes through here.
   void EndOnce();
@@ -96,6 +100,7 @@ class MainWindow final : public QWidget {
   // The end asked for while a box was open, run once the box's caller has returned.
   std::function<void()> exit_after_box_;
   bool centre_when_framed_ = false;
+  QRect beside_;
 };
 
 }  // namespace kvz

@@ -5,11 +5,15 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "audio_switches.h"
+#include "game_pauser.h"
 #include "main_window.h"
 #include "qt_ports.h"
 #include "support_site.h"
@@ -37,9 +41,10 @@ OptionsMenu::OptionsMenu(MainWindow& window, const OptionTargets& targets, const
           [this](bool on) { Change([on](Settings& s) { s.pause_on_focus_loss = on; }); });
 
   QMenu* sizes = menu_->addMenu(QStringLiteral("Window &size"));
+  sizes_menu_ = sizes;
   auto* group = new QActionGroup(this);
   for (int factor = Settings::kMinScale; factor <= Settings::kMaxScale; ++factor) {
-    QAction* item = sizes->addAction(QStringLiteral("×%1").arg(factor));
+    QAction* item = sizes->addAction(QStringLiteral("×&%1").arg(factor));
     item->setCheckable(true);
     item->setChecked(factor == settings.scale);
     group->addAction(item);
@@ -49,6 +54,21 @@ OptionsMenu::OptionsMenu(MainWindow& window, const OptionTargets& targets, const
     });
     sizes_[factor - Settings::kMinScale] = item;
   }
+  sizes->addSeparator();
+  full_screen_ = sizes->addAction(QStringLiteral("&Full screen"));
+  full_screen_->setCheckable(true);
+  full_screen_->setShortcut(QKeySequence(Qt::Key_F11));
+  window_.addAction(full_screen_);
+  // Toggles what is in force: Esc may have left the full screen since the item was last checked.
+  connect(full_screen_, &QAction::triggered, this, [this] {
+    targets_.scale.SetFullScreen(!targets_.scale.full_screen());
+    full_screen_->setChecked(targets_.scale.full_screen());
+  });
+  connect(menu_, &QMenu::aboutToShow, this, [this] { Refresh(); });
+  // Opened from the keyboard, the submenu starts on the size in force.
+  connect(sizes_menu_, &QMenu::aboutToShow, this, [this] {
+    if (!targets_.scale.full_screen()) sizes_menu_->setActiveAction(size(targets_.scale.factor()));
+  });
 
   about_separator_ = menu_->addSeparator();
   about_ = menu_->addAction(QStringLiteral("&About KavolenZ"));
@@ -90,11 +110,40 @@ void OptionsMenu::Change(const SettingsEdit& edit) {
 
 void OptionsMenu::Open(QPoint global) { menu_->popup(global); }
 
+void OptionsMenu::Refresh() {
+  const WindowScale& scale = targets_.scale;
+  for (int factor = Settings::kMinScale; factor <= Settings::kMaxScale; ++factor) {
+    QAction* item = sizes_[factor - Settings::kMinScale];
+    // The size in force stays marked even where it does not fit (a larger window set elsewhere).
+    item->setChecked(factor == scale.factor() && !scale.full_screen());
+    item->setEnabled(factor == scale.factor() || scale.Offered(factor));
+  }
+  full_screen_->setChecked(scale.full_screen());
+  // The menu's text as large as the window's own.
+  QFont font = QApplication::font(menu_);
+  font.setPointSizeF(font.pointSizeF() * scale.shown_factor());
+  menu_->setFont(font);
+  sizes_menu_->setFont(font);
+}
+
 void OptionsMenu::ShowAbout() {
+  const QString mail = QString::fromLatin1(kSupportMail);
+  const QString web = QString::fromLatin1(kSupportWeb);
   const QString text =
-      QStringLiteral("KavolenZ %1\n\nE-Mail: %2\n%3")
-          .arg(QStringLiteral(KVZ_VERSION), QString::fromLatin1(kSupportMail), QString::fromLatin1(kSupportWeb));
+      QStringLiteral("KavolenZ %1<br><br>E-Mail: <a href=\"mailto:%2\">%2</a><br><a href=\"%3\">%3</a>")
+          .arg(QStringLiteral(KVZ_VERSION), mail.toHtmlEscaped(), web.toHtmlEscaped());
   QMessageBox box(QMessageBox::Information, QStringLiteral("About KavolenZ"), text, QMessageBox::Ok, &window_);
+  box.setTextFormat(Qt::RichText);
+  box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+  // The addresses open in the desktop's mail program and browser.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    label->setOpenExternalLinks(false);
+    connect(label, &QLabel::linkActivated, &box, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+  }
+  QFont font = box.font();
+  font.setPointSizeF(font.pointSizeF() * targets_.scale.shown_factor());
+  box.setFont(font);
+  if (targets_.pauser != nullptr) targets_.pauser->HoldWhileShown(box);
   box.exec();
 }
 

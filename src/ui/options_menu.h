@@ -14,6 +14,7 @@ class QMenu;
 
 namespace kvz {
 
+class GamePauser;
 class MainWindow;
 class QtTimer;
 class SwitchableMusic;
@@ -25,7 +26,8 @@ struct OptionTargets {
   SwitchableMusic& music;
   SwitchableSound& effects;
   WindowScale& scale;
-  QtTimer& timer;  // tells a running, unpaused game
+  QtTimer& timer;                // tells a running, unpaused game
+  GamePauser* pauser = nullptr;  // holds the game while the About box is open
 };
 
 class OptionsMenu final : public QObject {
@@ -49,6 +51,8 @@ class OptionsMenu final : public QObject {
   QAction* effects() const { return effects_; }
   QAction* pause_on_focus_loss() const { return pause_on_focus_loss_; }
   QAction* size(int factor) const { return sizes_[factor - Settings::kMinScale]; }
+  QAction* full_screen() const { return full_screen_; }
+  QMenu& sizes_menu() { return *sizes_menu_; }
   QAction* about() const { return about_; }
 
  protected:
@@ -58,6 +62,8 @@ class OptionsMenu final : public QObject {
   QAction* Checkable(const QString& text, bool checked, const QKeySequence& shortcut);
   void Change(const SettingsEdit& edit);
   void ShowAbout();
+  // Before the menu shows: the sizes the screen holds now, the size in force, and the window's enlargement.
+  void Refresh();
   void PauseIfPlaying();
 
   MainWindow& window_;
@@ -68,7 +74,9 @@ class OptionsMenu final : public QObject {
   QAction* music_;
   QAction* effects_;
   QAction* pause_on_focus_loss_;
+  QMenu* sizes_menu_;
   QAction* sizes_[Settings::kMaxScale - Settings::kMinScale + 1];
+  QAction* full_screen_;
   QAction* about_separator_;
   QAction* about_;
 };

@@ -2,12 +2,15 @@
 #include "replay_menu.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
+#include <cstring>
 
 #include "detached_start.h"
 #include "options_menu.h"
@@ -16,6 +19,9 @@ namespace kvz {
 
 namespace {
 
+// Where the game's window stands reaches the watch in its environment: a place, not an option of its own.
+constexpr char kBesideVariable[] = "KAVOLENZ_REPLAY_BESIDE";
+
 // Whether there is a replay to offer at `path`. The path keeps its own bytes, which need not be UTF-8 (a
 // QString would not keep them); an empty one (no home at all) is never offered.
 bool Watchable(const std::string& path) {
@@ -23,13 +29,54 @@ bool Watchable(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// This process's environment for the watch: the place beside the game's window in place of any inherited.
+std::vector<std::string> WatchEnvironment(QRect beside) {
+  const std::string prefix = std::string(kBesideVariable) + "=";
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) environment.emplace_back(*entry);
+  }
+  if (beside.isValid()) {
+    environment.push_back(prefix + std::to_string(beside.x()) + "," + std::to_string(beside.y()) + "," +
+                          std::to_string(beside.width()) + "," + std::to_string(beside.height()));
+  }
+  return environment;
+}
+
 }  // namespace
+
+std::vector<std::string> WatchArguments(bool music, bool effects, int scale) {
+  std::vector<std::string> arguments;
+  if (!music) arguments.emplace_back("--no-music");
+  if (!effects) arguments.emplace_back("--no-sound");
+  arguments.emplace_back("--scale");
+  arguments.push_back(std::to_string(scale));
+  return arguments;
+}
+
+QRect WatchedFrom() {
+  const QStringList parts = qEnvironmentVariable(kBesideVariable).split(QLatin1Char(','));
+  if (parts.size() != 4) return {};
+  int numbers[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    numbers[i] = parts[i].toInt(&ok);
+    if (!ok) return {};
+  }
+  return {numbers[0], numbers[1], numbers[2], numbers[3]};
+}
 
 // The game starts again on the file; its arguments go as a list, never through a shell, so no file name
 // can become a command. The new process tells a refused replay in a box of its own, and shows nothing when
 // the file is already being watched.
-void WatchReplay(QWidget* parent, const std::string& program, const std::string& file) {
-  if (StartDetached({program, "--replay", file, "--refusal-box"})) return;
+void WatchReplay(QWidget* parent, const std::string& program, const std::string& file, const WatchHooks& hooks) {
+  if (hooks.before) hooks.before();
+  std::vector<std::string> command{program};
+  if (hooks.arguments) {
+    for (std::string& argument : hooks.arguments()) command.push_back(std::move(argument));
+  }
+  for (const char* argument : {"--replay", file.c_str(), "--refusal-box"}) command.emplace_back(argument);
+  if (StartDetached(command, WatchEnvironment(hooks.beside ? hooks.beside() : QRect()))) return;
   auto* box = new QMessageBox(
       QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
       QStringLiteral("The replay cannot be shown: %1 could not be started.").arg(QString::fromUtf8(program.c_str())),
@@ -39,12 +86,14 @@ void WatchReplay(QWidget* parent, const std::string& program, const std::string&
 }
 
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
-                           const std::string& record) {
+                           const std::string& record, WatchHooks hooks) {
   QWidget* parent = menu.menu().parentWidget();
-  QAction* watch_last = menu.AddItem(QStringLiteral("Watch the last game"),
-                                     [parent, program, last] { WatchReplay(parent, program, last); });
-  QAction* watch_record = menu.AddItem(QStringLiteral("Watch the record game"),
-                                       [parent, program, record] { WatchReplay(parent, program, record); });
+  QAction* watch_last = menu.AddItem(QStringLiteral("&Watch the last game"), [parent, program, last, hooks] {
+    WatchReplay(parent, program, last, hooks);
+  });
+  QAction* watch_record = menu.AddItem(QStringLiteral("Watch the &record game"), [parent, program, record, hooks] {
+    WatchReplay(parent, program, record, hooks);
+  });
   // A game's end writes the files while the program runs, so whether they exist is asked each time the
   // menu opens.
   const auto refresh = [watch_last, watch_record, last, record] {

@@ -42,6 +42,19 @@ void ReplayPlayback::Stop() {
   music_.StopMusic();
 }
 
+void ReplayPlayback::Pause() {
+  if (!playing()) return;
+  paused_ = true;
+  steps_.stop();
+  music_.StopMusic();
+}
+
+void ReplayPlayback::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  steps_.start();
+}
+
 bool ReplayPlayback::Enabled(Button control) const {
   switch (control) {
     case Button::lblStart: return window_.lblStart->isEnabled();
@@ -79,6 +92,8 @@ void ReplayPlayback::Step() {
       if (step == script::ScriptRunner::Step::kEnd) {
         // The last board stays on screen; only the sound ends with the replay.
         Stop();
+        finished_ = true;
+        if (on_finished_) on_finished_();
         return;
       }
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -40,6 +41,16 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   // Ends the playback early; the board stays as it is.
   void Stop();
   bool playing() const { return steps_.isActive(); }
+  // Holds the ticks, and the music with them, until Resume; harmless once the playback has ended.
+  void Pause();
+  void Resume();
+  bool paused() const { return paused_; }
+  // Whether the script has played to its end.
+  bool finished() const { return finished_; }
+  // Milliseconds between the ticks from now on (0: as fast as the window repaints).
+  void SetInterval(int interval) { steps_.setInterval(interval); }
+  // Called once when the script has played to its end.
+  void OnFinished(std::function<void()> finished) { on_finished_ = std::move(finished); }
   // What stopped the playback before its end, empty if nothing did.
   const QString& fault() const { return fault_; }
   // Ticks played so far.
@@ -93,6 +104,9 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   // The rest of a step cut short, at once rather than a tick later.
   QTimer rest_of_step_;
   bool ended_ = false;
+  bool paused_ = false;
+  bool finished_ = false;
+  std::function<void()> on_finished_;
   long ticks_ = 0;
   long steps_taken_ = 0;
   int most_commands_ = 0;

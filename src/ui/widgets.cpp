@@ -91,7 +91,7 @@ void PanelLabel::paintEvent(QPaintEvent*) {
   const QRect text_box = rect().adjusted(inset, inset, -inset, -inset);
   const int flags = static_cast<int>(look_.align | Qt::AlignTop) | Qt::TextIncludeTrailingSpaces;
   painter.setFont(look_.font);
-  if (isEnabled()) {
+  if (isEnabled() && !greyed_) {
     painter.setPen(look_.colour);
     painter.drawText(text_box, flags, caption_);
   } else {
@@ -109,7 +109,12 @@ void PanelLabel::mouseReleaseEvent(QMouseEvent* event) {
   // A click is a press and a release on the label; a disabled widget gets neither.
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (click && isEnabled()) emit clicked();
+  if (click && isEnabled() && !greyed_) emit clicked();
+}
+
+void PanelLabel::SetGreyed(bool greyed) {
+  greyed_ = greyed;
+  update();
 }
 
 FilledShape::FilledShape(QWidget* parent, QRect place, QColor fill) : QWidget(parent), fill_(fill) {

@@ -59,6 +59,10 @@ class PanelLabel final : public QWidget {
   PanelLabel(QWidget* parent, QRect place, const QString& caption, const LabelLook& look);
   void SetCaption(const QString& caption);
   const QString& caption() const { return caption_; }
+  // Shown greyed and deaf to clicks whether enabled or not, for a window where the label stands for
+  // nothing the viewer can do; the enabled state still tells the game's own state.
+  void SetGreyed(bool greyed);
+  bool greyed() const { return greyed_; }
 
  signals:
   void clicked();
@@ -72,6 +76,7 @@ class PanelLabel final : public QWidget {
   QString caption_;
   LabelLook look_;
   bool pressed_ = false;
+  bool greyed_ = false;
 };
 
 // A filled rectangle with no outline; a bar's width can fall below one pixel, which shows nothing.

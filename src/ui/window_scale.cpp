@@ -4,32 +4,139 @@
 // the context menu are taken by the window's filters at the view, as at size 1.
 #include "window_scale.h"
 
+#include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
 
 #include "main_window.h"
+#include "settings.h"
 
 namespace kvz {
 
-WindowScale::WindowScale(MainWindow& window) : QObject(&window), window_(window) {}
+namespace {
+
+constexpr fit::Size kClient{MainWindow::kClientWidth, MainWindow::kClientHeight};
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+}  // namespace
+
+WindowScale::WindowScale(MainWindow& window) : QObject(&window), window_(window) {
+  QCoreApplication::instance()->installEventFilter(this);
+}
 
 WindowScale::~WindowScale() {
+  QCoreApplication::instance()->removeEventFilter(this);
   // The client area belongs to the window, not to the scene that may be holding it.
-  if (factor_ > 1) Set(1);
+  if (shown_factor_ > 1 || full_screen_) Show(1, {0, 0});
+}
+
+fit::Margins WindowScale::Frame() const {
+  const QRect outer = window_.frameGeometry();
+  const QRect inner = window_.geometry();
+  // Not framed yet (or by no window manager at all): what a frame usually takes.
+  if (!window_.isVisible() || outer == inner) return fit::kAssumedFrame;
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+bool WindowScale::Offered(int factor) const {
+  const QScreen* on = window_.screen();
+  if (on == nullptr) return factor == 1;
+  const QSize available = on->availableGeometry().size();
+  return factor == 1 || fit::Fits(kClient, factor, Frame(), {available.width(), available.height()});
+}
+
+int WindowScale::LargestOffered(int wanted) const {
+  int factor = std::max(wanted, 1);
+  while (factor > 1 && !Offered(factor)) --factor;
+  return factor;
 }
 
 void WindowScale::Set(int factor) {
-  if (factor < 1 || factor == factor_) return;
+  if (factor < Settings::kMinScale || factor > Settings::kMaxScale) return;
+  if (full_screen_) {
+    factor_ = factor;
+    SetFullScreen(false);
+    return;
+  }
+  if (factor == factor_) return;
+  const QRect before = window_.frameGeometry();
+  factor_ = factor;
+  Show(factor, {0, 0});
+  window_.setFixedSize(MainWindow::kClientWidth * factor, MainWindow::kClientHeight * factor);
+  KeepInside(before);
+}
+
+void WindowScale::KeepInside(const QRect& before) {
+  // A Wayland client cannot place its window; the compositor keeps it on the screen.
+  if (!window_.isVisible() || OnWayland() || window_.screen() == nullptr) return;
+  const fit::Margins frame = Frame();
+  const fit::Size outer{window_.width() + frame.left + frame.right, window_.height() + frame.top + frame.bottom};
+  const QRect area = window_.screen()->availableGeometry();
+  const fit::Rect place = fit::PlaceInside({before.left(), before.top(), before.width(), before.height()}, outer,
+                                           {area.left(), area.top(), area.width(), area.height()});
+  // move() places the frame's top-left corner.
+  window_.move(place.left, place.top);
+}
+
+void WindowScale::SetFullScreen(bool on) {
+  if (on == full_screen_) return;
+  if (on) {
+    const QScreen* screen = window_.screen();
+    if (screen == nullptr) return;
+    before_full_screen_ = window_.frameGeometry();
+    const QSize whole = screen->geometry().size();
+    const int factor = fit::FullScreenFactor(kClient, {whole.width(), whole.height()});
+    full_screen_ = true;
+    window_.setMinimumSize(0, 0);
+    window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window_.resize(whole);
+    if (backdrop_ == nullptr) {
+      backdrop_ = new QWidget(&window_);
+      QPalette black = backdrop_->palette();
+      black.setColor(QPalette::Window, Qt::black);
+      backdrop_->setPalette(black);
+      backdrop_->setAutoFillBackground(true);
+    }
+    backdrop_->setGeometry(0, 0, whole.width(), whole.height());
+    backdrop_->show();
+    backdrop_->lower();
+    // Whole pixels on either side, so every enlarged pixel starts on a screen pixel.
+    Show(factor, {(whole.width() - kClient.width * factor) / 2, (whole.height() - kClient.height * factor) / 2});
+    window_.showFullScreen();
+  } else {
+    full_screen_ = false;
+    backdrop_->hide();
+    window_.showNormal();
+    Show(factor_, {0, 0});
+    window_.setFixedSize(MainWindow::kClientWidth * factor_, MainWindow::kClientHeight * factor_);
+    if (!OnWayland() && before_full_screen_.isValid()) {
+      window_.move(before_full_screen_.topLeft());
+      KeepInside(before_full_screen_);
+    }
+  }
+}
+
+void WindowScale::Show(int factor, QPoint origin) {
   const bool had_focus = window_.picGame->hasFocus();
   QWidget* form = window_.form;
-  if (factor == 1) {
-    proxy_->setWidget(nullptr);
-    form->setParent(&window_);
-    form->move(0, 0);
-    form->show();
-    view_->hide();
-    window_.setFixedSize(MainWindow::kClientWidth, MainWindow::kClientHeight);
+  const bool direct = factor == 1 && origin.isNull() && !full_screen_;
+  const bool was_direct = view_ == nullptr || !view_->isVisible();
+  if (direct) {
+    if (!was_direct) {
+      proxy_->setWidget(nullptr);
+      form->setParent(&window_);
+      form->move(0, 0);
+      form->show();
+      view_->hide();
+    }
   } else {
     if (view_ == nullptr) {
       scene_ = new QGraphicsScene(this);
@@ -43,7 +150,7 @@ void WindowScale::Set(int factor) {
       // Only the parts a control repainted are drawn again.
       view_->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     }
-    if (factor_ == 1) {
+    if (was_direct) {
       form->setParent(nullptr);
       if (proxy_ == nullptr) {
         proxy_ = scene_->addWidget(form);
@@ -56,14 +163,50 @@ void WindowScale::Set(int factor) {
     }
     view_->resetTransform();
     view_->scale(factor, factor);
-    view_->setGeometry(0, 0, MainWindow::kClientWidth * factor, MainWindow::kClientHeight * factor);
-    window_.setFixedSize(MainWindow::kClientWidth * factor, MainWindow::kClientHeight * factor);
+    view_->setGeometry(origin.x(), origin.y(), MainWindow::kClientWidth * factor, MainWindow::kClientHeight * factor);
     view_->show();
+    view_->raise();
   }
-  factor_ = factor;
+  shown_factor_ = factor;
+  origin_ = origin;
   if (had_focus) {
-    if (factor > 1) view_->setFocus(Qt::OtherFocusReason);
+    if (!direct) view_->setFocus(Qt::OtherFocusReason);
     window_.picGame->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool WindowScale::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      // Each client pixel owns the whole square it is enlarged to: a position is moved to the top-left
+      // corner of its square before Qt picks the control under it, which it would otherwise round to the
+      // nearest whole pixel, the next control's at the right or bottom half of a square. Fractions come
+      // from the platform's own scale (QT_SCALE_FACTOR), at every size.
+      if (watched != window_.windowHandle()) return false;
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPointF at = mouse->position();
+      const int f = shown_factor_;
+      const QPointF exact(origin_.x() + f * fit::ClientPixel(at.x(), origin_.x(), f),
+                          origin_.y() + f * fit::ClientPixel(at.y(), origin_.y(), f));
+      if (exact == at) return false;
+      const QPointF shift = exact - at;
+      QMouseEvent moved(mouse->type(), exact, mouse->scenePosition() + shift, mouse->globalPosition() + shift,
+                        mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+      moved.setTimestamp(mouse->timestamp());
+      QCoreApplication::sendEvent(watched, &moved);
+      event->setAccepted(moved.isAccepted());
+      return true;
+    }
+    case QEvent::KeyPress: {
+      if (!full_screen_ || !watched->isWidgetType() || !window_.Owns(static_cast<QWidget*>(watched))) return false;
+      if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+      SetFullScreen(false);
+      return true;
+    }
+    default: return false;
   }
 }
 

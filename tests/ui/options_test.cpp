@@ -273,8 +273,8 @@ TEST_F(Options, TheReplayItemsAreGreyedUntilTheirFileExists) {
   const std::string last = folder.filePath(QStringLiteral("last.kvz")).toStdString();
   const std::string record = folder.filePath(QStringLiteral("record.kvz")).toStdString();
   const ReplayItems items = AddReplayItems(options, "/nonexistent/kavolenz", last, record);
-  EXPECT_EQ(items.last->text(), QStringLiteral("Watch the last game"));
-  EXPECT_EQ(items.record->text(), QStringLiteral("Watch the record game"));
+  EXPECT_EQ(items.last->text(), QStringLiteral("&Watch the last game"));
+  EXPECT_EQ(items.record->text(), QStringLiteral("Watch the &record game"));
   EXPECT_TRUE(options.menu().actions().contains(items.last));
   EXPECT_FALSE(items.last->isEnabled());
   EXPECT_FALSE(items.record->isEnabled());
