@@ -6,41 +6,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
 #include "ini_score_file.h"
 #include "replay_shelf.h"
+#include "test_support.h"
 
 namespace kvz {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kvz-record-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TempDir;
 
 struct Game {
   std::int32_t score;
@@ -82,29 +60,29 @@ const Game kLow{300, "BBB", "# B\n"};
 // does "record.kvz"; "last.kvz" is B's game, the last one played.
 TEST(RecordReplay, IsTheGameOfTheRecordOnDiskWhateverTheOrder) {
   for (const bool high_first : {true, false}) {
-    TempFolder home;
-    std::ofstream(home.path() / "KvZ.INI", std::ios::binary) << HighScoreFileText(200, "Old");
+    TempDir home;
+    home.Write("KvZ.INI", HighScoreFileText(200, "Old"));
     const Game& first = high_first ? kHigh : kLow;
     const Game& second = high_first ? kLow : kHigh;
     ASSERT_EQ(Wait(PlayInAChild(home.path(), first)), 0);
     ASSERT_EQ(Wait(PlayInAChild(home.path(), second)), 0);
-    EXPECT_EQ(ReadText(home.path() / "KvZ.INI"), HighScoreFileText(600, "AAA"));
-    EXPECT_EQ(ReadText(home.path() / "replays/record.kvz"), "# A\ndump\n") << (high_first ? "A first" : "B first");
-    EXPECT_EQ(ReadText(home.path() / "replays/last.kvz"), std::string(second.replay) + "dump\n");
+    EXPECT_EQ(home.Read("KvZ.INI"), HighScoreFileText(600, "AAA"));
+    EXPECT_EQ(home.Read("replays/record.kvz"), "# A\ndump\n") << (high_first ? "A first" : "B first");
+    EXPECT_EQ(home.Read("replays/last.kvz"), std::string(second.replay) + "dump\n");
   }
 }
 
 // Both at once, again and again: whichever saves first, the record's replay is the record's game.
 TEST(RecordReplay, TwoCopiesEndingAtOnceKeepTheRecordsGame) {
   for (int round = 0; round < 20; ++round) {
-    TempFolder home;
-    std::ofstream(home.path() / "KvZ.INI", std::ios::binary) << HighScoreFileText(200, "Old");
+    TempDir home;
+    home.Write("KvZ.INI", HighScoreFileText(200, "Old"));
     const pid_t low = PlayInAChild(home.path(), kLow);
     const pid_t high = PlayInAChild(home.path(), kHigh);
     ASSERT_EQ(Wait(low), 0);
     ASSERT_EQ(Wait(high), 0);
-    ASSERT_EQ(ReadText(home.path() / "KvZ.INI"), HighScoreFileText(600, "AAA")) << "round " << round;
-    ASSERT_EQ(ReadText(home.path() / "replays/record.kvz"), "# A\ndump\n") << "round " << round;
+    ASSERT_EQ(home.Read("KvZ.INI"), HighScoreFileText(600, "AAA")) << "round " << round;
+    ASSERT_EQ(home.Read("replays/record.kvz"), "# A\ndump\n") << "round " << round;
   }
 }
 

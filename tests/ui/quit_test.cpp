@@ -123,14 +123,16 @@ TEST(SignalDuringNameEntry, EndsTheBoxAsEnterWouldRecordsTheScoreThenRunsTheClos
     });
     rig.life.GameOver();
     ASSERT_TRUE(answered);
-    // The game over finished with the new record in memory, and nothing was written while it ran.
+    // The game over finished with the new record, saved once at its end, after the entry.
     EXPECT_EQ(rig.state.HighPoint, 900);
     EXPECT_EQ(rig.state.HighName, c.recorded);
-    EXPECT_EQ(rig.scores.saves, 0);
+    EXPECT_EQ(rig.scores.saves, 1);
+    EXPECT_EQ(rig.scores.stored_point, 900);
     EXPECT_TRUE(rig.window.lblStart->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !exits.empty(); }, 2000));
     EXPECT_EQ(exits, std::vector<int>{128 + SIGTERM});
-    EXPECT_EQ(rig.scores.saves, 1);
+    // Then the close steps ran once, with their own save.
+    EXPECT_EQ(rig.scores.saves, 2);
     EXPECT_EQ(rig.scores.stored_point, 900);
     EXPECT_EQ(rig.scores.stored_name, c.recorded);
   }
