@@ -223,12 +223,12 @@ int main(int argc, char* argv[]) {
                            });
   // A replay opened from the menu or the best games pauses the game being played, and plays with this run's
   // sound and size, beside the game's window.
-  const kvz::WatchHooks watch_hooks{
-      [&pauser] { pauser.PauseForGood(); },
-      [&settings, &scale] {
-        return kvz::WatchArguments(settings.in_force().music, settings.in_force().effects, scale.factor());
-      },
-      [&window] { return window.frameGeometry(); }};
+  const kvz::WatchHooks watch_hooks{[&pauser] { pauser.PauseForGood(); },
+                                    [&settings, &scale] {
+                                      return kvz::WatchArguments(settings.in_force().music, settings.in_force().effects,
+                                                                 scale.factor());
+                                    },
+                                    [&window] { return window.frameGeometry(); }};
   kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath(), watch_hooks);
   kvz::BestGamesWindow best_window(
       window, best_games, [&best_keeper] { return best_keeper.last_entry(); },

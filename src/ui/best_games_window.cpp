@@ -178,8 +178,8 @@ void BestGamesWindow::SelectionChanged() {
   bool watchable = false;
   if (!selected.isEmpty()) {
     const auto row = static_cast<std::size_t>(selected.first()->row());
-    watchable =
-        row < shown_.games.size() && QFileInfo(QFile::decodeName(file_.ReplayPath(shown_.games[row].id).c_str())).isFile();
+    watchable = row < shown_.games.size() &&
+                QFileInfo(QFile::decodeName(file_.ReplayPath(shown_.games[row].id).c_str())).isFile();
   }
   watch_button_->setEnabled(watchable);
 }

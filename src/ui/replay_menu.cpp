@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <cstring>
+#include <string_view>
 
 #include "detached_start.h"
 #include "options_menu.h"
@@ -31,14 +31,21 @@ bool Watchable(const std::string& path) {
 
 // This process's environment for the watch: the place beside the game's window in place of any inherited.
 std::vector<std::string> WatchEnvironment(QRect beside) {
-  const std::string prefix = std::string(kBesideVariable) + "=";
+  const std::string_view name = kBesideVariable;
   std::vector<std::string> environment;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) environment.emplace_back(*entry);
+    const std::string_view variable = *entry;
+    if (!(variable.substr(0, name.size()) == name && variable.substr(name.size(), 1) == "="))
+      environment.emplace_back(variable);
   }
   if (beside.isValid()) {
-    environment.push_back(prefix + std::to_string(beside.x()) + "," + std::to_string(beside.y()) + "," +
-                          std::to_string(beside.width()) + "," + std::to_string(beside.height()));
+    const QString place = QStringLiteral("%1=%2,%3,%4,%5")
+                              .arg(QLatin1String(kBesideVariable))
+                              .arg(beside.x())
+                              .arg(beside.y())
+                              .arg(beside.width())
+                              .arg(beside.height());
+    environment.push_back(place.toStdString());
   }
   return environment;
 }
@@ -88,9 +95,8 @@ void WatchReplay(QWidget* parent, const std::string& program, const std::string&
 ReplayItems AddReplayItems(OptionsMenu& menu, const std::string& program, const std::string& last,
                            const std::string& record, WatchHooks hooks) {
   QWidget* parent = menu.menu().parentWidget();
-  QAction* watch_last = menu.AddItem(QStringLiteral("&Watch the last game"), [parent, program, last, hooks] {
-    WatchReplay(parent, program, last, hooks);
-  });
+  QAction* watch_last = menu.AddItem(QStringLiteral("&Watch the last game"),
+                                     [parent, program, last, hooks] { WatchReplay(parent, program, last, hooks); });
   QAction* watch_record = menu.AddItem(QStringLiteral("Watch the &record game"), [parent, program, record, hooks] {
     WatchReplay(parent, program, record, hooks);
   });
