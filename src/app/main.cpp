@@ -129,20 +129,22 @@ int main(int argc, char* argv[]) {
   // game pads follow its first paint. The device opens on a thread of its own and is looked for a little
   // while, so a sound server that never answers cannot hold the window; the title sound, asked for at
   // the window's load, starts when the device is there. A replay being watched takes no input but the
-  // close, so it opens no pad. SDL starts its subsystems one at a time: the pads before the device.
+  // close, so it opens no pad. SDL starts its subsystems one at a time: the pads once the device is there
+  // (or given up), so the title sound waits for the device only.
   std::unique_ptr<kvz::SdlGamePads> pads;
   std::unique_ptr<kvz::PadDriver> pad_driver;
   kvz::AfterFirstPaint(window, [&] {
-    if (!watching) {
-      pads = kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
-      if (pads) pad_driver = std::make_unique<kvz::PadDriver>(window, *pads);
-    }
     audio->OpenDevice();
     auto* look = new QTimer(&window);
     const auto deadline = std::chrono::steady_clock::now() + kAudioStartWait;
-    QObject::connect(look, &QTimer::timeout, look, [&audio, look, deadline] {
+    QObject::connect(look, &QTimer::timeout, look, [&, look, deadline] {
       const auto now = std::chrono::steady_clock::now();
-      if (audio->WaitForDevice(now) || now >= deadline) look->deleteLater();
+      if (!audio->WaitForDevice(now) && now < deadline) return;
+      look->deleteLater();
+      if (!watching) {
+        pads = kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
+        if (pads) pad_driver = std::make_unique<kvz::PadDriver>(window, *pads);
+      }
     });
     look->start(kAudioLookInterval);
   });

@@ -1,5 +1,5 @@
-// The songs as the game streams them (rendered through the game's player, soundfont and gain; the first
-// pass): all at one loudness, so the effects can be set against it, none clipping, none in mono, and the
+// The songs as the game streams them (rendered through the game's player, soundfont and gain; a whole
+// pass of the loop): all at one loudness, so the effects can be set against it, none clipping, none in mono, and the
 // ones written with soft and loud sections heard that way. The voices are counted where the songs are
 // rendered live (rendered_song_test.cpp).
 #include <gtest/gtest.h>
@@ -33,18 +33,21 @@ const SongCase kSongs[] = {
     {"Country", 0}, {"EEurope", 0}, {"Hijinks", 0}, {"Illusion", 0}, {"Latin5", 3}, {"Mexico", 3}, {"BigBand", 0},
 };
 
-// The first pass of the song as the game streams it: the sound rendered at build time through the
-// game's player, decoded in the blocks the mixer asks for.
+// One whole pass of the song as the game streams it, its loop (the sound rendered at build time
+// through the game's player), decoded in the blocks the mixer asks for.
 std::vector<std::int16_t> StreamOnePass(const std::string& path) {
   StreamedSong song;
   std::vector<std::int16_t> pcm;
   if (!song.Open(path)) return pcm;
-  pcm.resize(2 * static_cast<std::size_t>(song.loop_start()));
+  const auto first = static_cast<std::size_t>(song.loop_start());
+  const auto pass = static_cast<std::size_t>(song.loop_length());
+  pcm.resize(2 * (first + pass));
   song.Play();
   for (std::size_t at = 0; at < pcm.size() / 2; at += AudioSystem::kBufferFrames) {
     const auto count = static_cast<int>(std::min<std::size_t>(AudioSystem::kBufferFrames, pcm.size() / 2 - at));
     song.Render(pcm.data() + 2 * at, count);
   }
+  pcm.erase(pcm.begin(), pcm.begin() + 2 * static_cast<std::ptrdiff_t>(first));
   return pcm;
 }
 

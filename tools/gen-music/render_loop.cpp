@@ -2,14 +2,15 @@
 // gain, voices, reverb and chorus) as the game hears it, and encodes it as Ogg Vorbis for the game to
 // stream instead of synthesising it live.
 //
-// What is heard live is a first pass from silence, then every later pass carrying the reverb tails of
-// the one before. So the file holds pass 1 and pass 2, and its loop is pass 2: jumping from pass 2's end
-// back to its start gives the tails of pass 1, which are those of every pass (the reverb of the silence
-// before pass 1 has died away long before pass 2 ends). The loop's start and length, in frames, and the
-// fingerprint of the song's bytes go into the stream's comments; the game streams the file only while
-// the song's bytes still have that fingerprint.
+// What is heard live is a first pass from silence, then every later pass carrying the reverb and
+// release tails of the one before. So the file holds pass 1 and the first seconds of pass 2, where those
+// tails ring; the loop is a pass long and ends there, so it starts a few seconds into pass 1, where the
+// tails have died away. The loop's start and length, in frames, and the fingerprint of the song's bytes
+// go into the stream's comments; the game streams the file only while the song's bytes still have that
+// fingerprint.
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,10 @@
 namespace {
 
 constexpr int kRate = kvz::AudioSystem::kSampleRate;
+// How much of pass 2 the file holds: long enough for pass 1's reverb and release tails to have died away.
+constexpr std::size_t kTailFrames = 6 * kRate;
+// The fade at the loop's end into the frames before its start.
+constexpr std::size_t kSeamFrames = 2048;
 
 struct Render {
   std::vector<std::int16_t> pcm;  // interleaved stereo, pass 1 then pass 2
@@ -54,18 +59,21 @@ bool RenderTwoPasses(const std::string& song, Render& render) {
   if (ends.size() < 2) return false;
   // An end reported during a block means the next pass started in that block's first frames; blocks are
   // the player's own 64 frames, so the pass starts at the block's end.
-  render.pcm.resize(2 * ends[1]);
-  render.loop_start = ends[0];
-  render.loop_length = ends[1] - ends[0];
-  // No two live passes end in the same samples (the chorus sweeps on through every pass), so pass 2's
-  // last frames do not run on into its first as pass 1's did. They are faded, over a few tens of
-  // milliseconds, into pass 1's last frames: the jump back then continues exactly as the file's first
-  // way into pass 2 did.
-  constexpr std::size_t kSeamFrames = 2048;
-  if (render.loop_start < kSeamFrames || render.loop_length < kSeamFrames) return false;
+  const std::size_t pass1 = ends[0], pass = ends[1] - ends[0];
+  // A song shorter than twice the tail (the tests' own) keeps half a pass.
+  const std::size_t tail = std::min(kTailFrames, pass / 2);
+  if (tail <= kSeamFrames || pass1 + tail < pass + kSeamFrames) return false;
+  render.pcm.resize(2 * (pass1 + tail));
+  render.loop_length = pass;
+  render.loop_start = pass1 + tail - pass;
+  // No two live passes are the same samples (each starts at its own phase of the synth's 64-frame
+  // blocks, and the chorus sweeps on), so the file's last frames do not run on into the loop's first as
+  // they did into their own. They are faded, over a few tens of milliseconds, into the frames before the
+  // loop's start: the jump back then continues exactly as the file's first way through did.
+  const std::size_t end = pass1 + tail;
   for (std::size_t i = 0; i < kSeamFrames; ++i) {
     const double w = 0.5 - 0.5 * std::cos(M_PI * double(i + 1) / double(kSeamFrames));
-    const std::size_t to = ends[1] - kSeamFrames + i, from = ends[0] - kSeamFrames + i;
+    const std::size_t to = end - kSeamFrames + i, from = render.loop_start - kSeamFrames + i;
     for (std::size_t c = 0; c < 2; ++c) {
       const double mixed = (1 - w) * render.pcm[2 * to + c] + w * render.pcm[2 * from + c];
       render.pcm[2 * to + c] = static_cast<std::int16_t>(std::lround(mixed));
