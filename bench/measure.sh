@@ -19,6 +19,8 @@
 #   --out DIR          where raw.csv, summary.md, the programs' logs and screenshots go
 #                      (BUILD_DIR/bench-results-DATE)
 #   --no-warmup        no discarded first launch of each program
+#   --live             the game's songs without their rendered sound beside them: each is synthesised live,
+#                      as a replaced song is
 #   --install-peers    apt-get the peers KBlocks and Quadrapassel and the PulseAudio server first
 #
 # Each launch measures, matched by the top-level window's exact name:
@@ -37,9 +39,9 @@ set -euo pipefail
 
 fail() { echo "measure.sh: $*" >&2; exit 2; }
 build=build reps=3 settle=3 idle=5 play=20 timeout=20 programs=game,bare,kblocks,quadrapassel songs=""
-out="" warmup=1 install_peers=0
+out="" warmup=1 install_peers=0 live=0
 while [ $# -gt 0 ]; do
-  [[ $1 != --*[a-z] || $1 == --no-warmup || $1 == --install-peers || $1 == --help || $# -ge 2 ]] ||
+  [[ $1 != --*[a-z] || $1 == --no-warmup || $1 == --live || $1 == --install-peers || $1 == --help || $# -ge 2 ]] ||
     fail "$1 wants a value"
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -52,6 +54,7 @@ while [ $# -gt 0 ]; do
     --songs) songs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --no-warmup) warmup=0; shift ;;
+    --live) live=1; shift ;;
     --install-peers) install_peers=1; shift ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
@@ -133,7 +136,12 @@ for program in ${programs//,/ }; do
         # gives with symbolic links resolved.
         ln "$build/kavolenz" "$farm/kavolenz" 2>/dev/null || cp "$build/kavolenz" "$farm/kavolenz"
         ln -s "$build"/*.wav "$farm/"
-        for name in "${all_songs[@]}"; do ln -s "$build/$song.mid" "$farm/$name.mid"; done
+        # The live synthesiser's module, and the song's rendered sound under every name unless --live.
+        ln -s "$build/libkvz-live-music.so" "$farm/"
+        for name in "${all_songs[@]}"; do
+          ln -s "$build/$song.mid" "$farm/$name.mid"
+          [ $live = 1 ] || ln -s "$build/$song.ogg" "$farm/$name.ogg"
+        done
         add_program "game-$song" "KavolenZ $song" KavolenZ "mousemove --window {W} 589 85 click 1" "$farm/kavolenz"
       done
       ;;

@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "after_first_paint.h"
 #include "audio/audio_system.h"
+#include "audio/song_player.h"
 #include "sdl_game_pads.h"
 
 #include "audio_switches.h"
@@ -56,8 +58,8 @@ namespace {
 // How long after the start the window waits for the sound device at most: far longer than a sound
 // server takes to answer, and short enough that the window still appears at once.
 constexpr auto kAudioStartWait = std::chrono::milliseconds(400);
-// How long after the window is shown the soundfont starts loading.
-constexpr auto kSoundFontDelay = std::chrono::milliseconds(250);
+// How often the window looks whether the device has opened meanwhile.
+constexpr auto kAudioLookInterval = std::chrono::milliseconds(2);
 
 // The replay the command line asks to watch, read and played once without a window; a bad one ends the
 // program here with a message naming the file and line.
@@ -119,13 +121,6 @@ int main(int argc, char* argv[]) {
   if (!loaded.problem.empty())
     std::cerr << "kavolenz: " << settings_path << ": " << loaded.problem << "; playing with the default options\n";
   kvz::SettingsStore settings(settings_path, loaded.settings, command_line.overrides, loaded.problem);
-  // Before the sound device's thread starts: SDL starts its subsystems one at a time. A replay being
-  // watched takes no input but the close, so it opens no pad.
-  const std::unique_ptr<kvz::SdlGamePads> pads =
-      watching ? nullptr
-               : kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
-  if (pads)
-    for (const std::string& problem : pads->mapping_problems()) std::cerr << "kavolenz: " << problem << '\n';
 
   // Sounds and songs are found from where the executable lies: beside it, or in the installed data folder.
   std::error_code error;
@@ -133,14 +128,16 @@ int main(int argc, char* argv[]) {
   const std::string program_dir = program.parent_path().string();
   const kvz::GameLayout layout = kvz::FindGameLayout(program_dir, KVZ_INSTALLED_DATA);
 
-  // Opening the sound device takes a while; it happens on a thread of its own while Qt starts, and the
-  // window waits for it only until a moment after the start, so a sound server that never answers
-  // cannot hold it. Completion reports of the music run later on the window's thread.
+  // Nothing of the sound runs before the window's first paint (see OpenAudioAndPads). Completion reports
+  // of the music run on the window's thread.
   const kvz::Poster post = [](std::function<void()> call) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
   };
-  const auto audio_deadline = std::chrono::steady_clock::now() + kAudioStartWait;
-  const std::unique_ptr<kvz::AudioSystem> audio = kvz::AudioSystem::Start(layout.data_dir, post);
+  // A replaced song is synthesised live by a module of ours, beside the executable or installed with it.
+  const std::string live_synth =
+      (layout.installed ? program_dir + "/" + KVZ_INSTALLED_LIB : program_dir) + "/" + kvz::kLiveSynthModule;
+  const std::unique_ptr<kvz::AudioSystem> audio =
+      kvz::AudioSystem::Create(layout.data_dir, post, kvz::AudioSystem::kSoundFont, live_synth);
 
   // A replay's window is told apart from the game's by the desktop (its window class).
   if (watching) qputenv("RESOURCE_NAME", "kavolenz-replay");
@@ -152,11 +149,35 @@ int main(int argc, char* argv[]) {
 
   kvz::GameState state;
   kvz::MainWindow window;
-  // Without any sound device the game plays on silently; the title sound is heard if the device is
-  // there by the time the window loads.
-  audio->WaitForDevice(audio_deadline);
+  // What the player waits for at the start is the window: the sound device, the title sound and the
+  // game pads follow its first paint. The device opens on a thread of its own and is looked for a little
+  // while, so a sound server that never answers cannot hold the window; the title sound, asked for at
+  // the window's load, starts when the device is there. A replay being watched takes no input but the
+  // close, so it opens no pad. SDL starts its subsystems one at a time: the pads once the device is there
+  // (or given up), so the title sound waits for the device only.
+  std::unique_ptr<kvz::SdlGamePads> pads;
+  std::unique_ptr<kvz::PadDriver> pad_driver;
+  kvz::AfterFirstPaint(window, [&] {
+    audio->OpenDevice();
+    auto* look = new QTimer(&window);
+    const auto deadline = std::chrono::steady_clock::now() + kAudioStartWait;
+    QObject::connect(look, &QTimer::timeout, look, [&, look, deadline] {
+      const auto now = std::chrono::steady_clock::now();
+      if (!audio->WaitForDevice(now) && now < deadline) return;
+      look->deleteLater();
+      if (!watching) {
+        pads = kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
+        if (pads) {
+          for (const std::string& problem : pads->mapping_problems()) std::cerr << "kavolenz: " << problem << '\n';
+          pad_driver = std::make_unique<kvz::PadDriver>(window, *pads);
+        }
+      }
+    });
+    look->start(kAudioLookInterval);
+  });
   kvz::SwitchableSound sound(audio->sound(), settings.in_force().effects);
   kvz::SwitchableMusic music(audio->music(), settings.in_force().music);
+  music.OnGame([&audio](bool running) { audio->HoldDevice(running); });
   kvz::WindowScale scale(window);
   // A size the screen cannot hold starts at the largest it can; the saved option is left as it is.
   const int wanted_scale = settings.in_force().scale;
@@ -180,7 +201,6 @@ int main(int argc, char* argv[]) {
                                     QString::fromStdString(watching->options.file), watching->options);
     replay_window.Start();
     window.show();
-    audio->Warm();
     return QApplication::exec();
   }
 
@@ -245,13 +265,8 @@ int main(int argc, char* argv[]) {
   kvz::KeyboardCommands commands(window, [&how_to_play] { how_to_play.Open(); });
   kvz::AddCommandItems(options, commands, window);
   kvz::SetPanelTips(window);
-  std::unique_ptr<kvz::PadDriver> pad_driver = pads ? std::make_unique<kvz::PadDriver>(window, *pads) : nullptr;
 
   lifecycle.Load();
   window.show();
-  // The soundfont loads on its own thread, well before anyone can click START, but only once the window is
-  // up: on a machine of two cores its tens of milliseconds of work would otherwise slow the window's first
-  // paint. A START clicked before then loads it itself.
-  QTimer::singleShot(kSoundFontDelay, [&audio] { audio->Warm(); });
   return QApplication::exec();
 }

@@ -9,15 +9,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include "audio/fluidsynth_player.h"
 #include "audio/sdl_mixer_sound.h"
 #include "audio/sequencer_control.h"
+#include "audio/song_player.h"
 
 namespace kvz {
 
@@ -28,13 +29,17 @@ using Clock = std::chrono::steady_clock;
 // A device opens in a few milliseconds; a request waits this long for one opening again, then goes
 // without it.
 constexpr auto kReopeningWait = std::chrono::milliseconds(100);
+// At the close, how long the fades may take to be mixed at most (two device buffers and some), and one
+// device buffer: the time the last one mixed takes to be played.
+constexpr Uint64 kCloseFadeWait = 60;
+constexpr Uint32 kDeviceBufferMilliseconds = 1000 * AudioSystem::kBufferFrames / AudioSystem::kSampleRate + 1;
 // An opening slower than this is not done again: the device is kept open once it is there.
 constexpr auto kSlowOpening = std::chrono::milliseconds(500);
 
 // Runs on SDL's audio thread with the mixer's lock held: no Mix_* call may be made from here.
 void RenderMusic(void* player, Uint8* stream, int bytes) {
-  static_cast<FluidSynthPlayer*>(player)->Render(reinterpret_cast<std::int16_t*>(stream),
-                                                 bytes / static_cast<int>(2 * sizeof(std::int16_t)));
+  static_cast<SongPlayer*>(player)->Render(reinterpret_cast<std::int16_t*>(stream),
+                                           bytes / static_cast<int>(2 * sizeof(std::int16_t)));
 }
 
 // SDL loads ALSA's library at run time, and with no sound card that library prints its errors on
@@ -96,6 +101,12 @@ void NothingEscapes(Request&& request) noexcept {
   }
 }
 
+std::string LiveSynthBesideProgram() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (program.parent_path() / kLiveSynthModule).string();
+}
+
 }  // namespace
 
 // The game's sound port: the effects, with the device opened first.
@@ -104,6 +115,10 @@ class AudioSystem::ReopeningSound final : public Sound {
   ReopeningSound(AudioSystem& audio, SdlMixerSound& effects) : audio_(audio), effects_(effects) {}
   void PlayEffect(std::string_view name) override {
     NothingEscapes([&] {
+      if (audio_.deferred_ || (audio_.opening_ && !audio_.ever_opened_)) {
+        audio_.pending_effect_ = std::string(name);
+        return;
+      }
       if (audio_.Acquire()) effects_.PlayEffect(name);
     });
   }
@@ -149,10 +164,24 @@ struct AudioSystem::Opening {
   std::string driver;
   Clock::duration took{};
   AudioSystem* system = nullptr;
-  FluidSynthPlayer* player = nullptr;
+  SongPlayer* player = nullptr;
 };
 
-std::unique_ptr<AudioSystem> AudioSystem::Start(std::string program_dir, Poster post, std::string soundfont_path) {
+std::unique_ptr<AudioSystem> AudioSystem::Start(std::string program_dir, Poster post, std::string soundfont_path,
+                                                std::string live_module) {
+  auto audio = Create(std::move(program_dir), std::move(post), std::move(soundfont_path), std::move(live_module));
+  audio->OpenDevice();
+  return audio;
+}
+
+void AudioSystem::OpenDevice() {
+  if (!deferred_) return;
+  deferred_ = false;
+  BeginOpening();
+}
+
+std::unique_ptr<AudioSystem> AudioSystem::Create(std::string program_dir, Poster post, std::string soundfont_path,
+                                                 std::string live_module) {
   // Without it SDL takes over SIGINT and SIGTERM, and the window would no longer close on them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The name desktop volume mixers list the game under.
@@ -160,14 +189,14 @@ std::unique_ptr<AudioSystem> AudioSystem::Start(std::string program_dir, Poster 
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
   QuietAlsa();
   std::unique_ptr<AudioSystem> audio(
-      new AudioSystem(std::move(program_dir), std::move(post), std::move(soundfont_path)));
-  audio->BeginOpening();
+      new AudioSystem(std::move(program_dir), std::move(post), std::move(soundfont_path), std::move(live_module)));
+  audio->deferred_ = true;
   return audio;
 }
 
 std::unique_ptr<AudioSystem> AudioSystem::Open(std::string program_dir, Poster post, std::string soundfont_path,
-                                               std::chrono::milliseconds wait) {
-  auto audio = Start(std::move(program_dir), std::move(post), std::move(soundfont_path));
+                                               std::chrono::milliseconds wait, std::string live_module) {
+  auto audio = Start(std::move(program_dir), std::move(post), std::move(soundfont_path), std::move(live_module));
   if (!audio->WaitForDevice(Clock::now() + wait)) return nullptr;
   return audio;
 }
@@ -222,12 +251,18 @@ bool AudioSystem::WaitForDevice(Clock::time_point until) {
     keep_device_ = opening.took > kSlowOpening;
   }
   opening_.reset();
-  if (device_open_) sound_->Resume();
+  if (device_open_) {
+    ever_opened_ = true;
+    sound_->Resume();
+    if (!pending_effect_.empty()) sound_->PlayEffect(pending_effect_);
+  }
+  pending_effect_.clear();
   return device_open_;
 }
 
 bool AudioSystem::Acquire() {
   if (!open_ || unusable_) return false;
+  OpenDevice();
   if (device_open_) return true;
   if (opening_) return WaitForDevice(Clock::now());
   BeginOpening();
@@ -240,27 +275,36 @@ void AudioSystem::QueueIdleCheck() {
   });
 }
 
+void AudioSystem::HoldDevice(bool hold) {
+  hold_ = hold;
+  if (!hold) {
+    QueueIdleCheck();
+    return;
+  }
+  if (!open_ || unusable_ || deferred_ || device_open_) return;
+  // Opening takes a few milliseconds on its own thread; the next request finds the device there.
+  if (!opening_) BeginOpening();
+}
+
 void AudioSystem::ReleaseIfSilent() {
-  if (!open_ || !device_open_ || keep_device_ || sound_->Playing() || player_->HasSong()) return;
+  if (!open_ || !device_open_ || keep_device_ || hold_ || sound_->Playing() || player_->HasSong()) return;
   g_listening.store(nullptr);
   sound_->Suspend();
   CloseMixer();
   device_open_ = false;
 }
 
-AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string soundfont_path)
+AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string live_module)
     : post_(post),
       self_(std::make_shared<AudioSystem*>(this)),
       sound_(std::make_unique<SdlMixerSound>(std::move(program_dir))),
-      player_(std::make_unique<FluidSynthPlayer>(std::move(soundfont_path), kSampleRate)),
+      player_(std::make_unique<SongPlayer>(live_module.empty() ? LiveSynthBesideProgram() : std::move(live_module),
+                                           std::move(soundfont_path), kSampleRate)),
       sequencer_(std::make_unique<SequencerControl>(*player_, std::move(post))),
       reopening_sound_(std::make_unique<ReopeningSound>(*this, *sound_)),
       reopening_music_(std::make_unique<ReopeningMusic>(*this, *sequencer_)) {}
 
-AudioSystem::~AudioSystem() {
-  Close();
-  if (warm_thread_.joinable()) warm_thread_.join();
-}
+AudioSystem::~AudioSystem() { Close(); }
 
 void AudioSystem::Close() {
   if (!open_) return;
@@ -275,6 +319,13 @@ void AudioSystem::Close() {
   opening_.reset();
   g_listening.store(nullptr);
   if (device_open_) {
+    // The song and the effect that sound fade out, and are mixed and handed to the device, before it
+    // closes: a wave stopped mid-swing clicks.
+    player_->Pause();
+    sound_->FadeOutAll();
+    const Uint64 give_up = SDL_GetTicks64() + kCloseFadeWait;
+    while ((player_->FadeFramesLeft() > 0 || sound_->Fading()) && SDL_GetTicks64() < give_up) SDL_Delay(1);
+    SDL_Delay(kDeviceBufferMilliseconds);
     // Unhooking takes the mixer's lock, so no render is running once it returns.
     Mix_HookMusic(nullptr, nullptr);
     sound_->Shutdown();
@@ -290,10 +341,6 @@ Music& AudioSystem::music() { return *reopening_music_; }
 SdlMixerSound& AudioSystem::effects() { return *sound_; }
 SequencerControl& AudioSystem::sequencer() { return *sequencer_; }
 
-void AudioSystem::Warm() {
-  if (warm_thread_.joinable()) return;
-  // Without a thread of its own the first song loads the soundfont itself.
-  NothingEscapes([this] { warm_thread_ = std::thread([player = player_.get()] { player->Warm(); }); });
-}
+SongPlayer& AudioSystem::player() { return *player_; }
 
 }  // namespace kvz

@@ -26,9 +26,9 @@
 
 namespace kvz {
 
-class FluidSynthPlayer;
 class SdlMixerSound;
 class SequencerControl;
+class SongPlayer;
 
 class AudioSystem {
  public:
@@ -42,12 +42,22 @@ class AudioSystem {
   // no usable one, and returns at once: a sound server that never answers must not hold the window.
   // Effects are read from `program_dir`; `post` queues the music's completion reports on the window's
   // thread and must be callable from any thread.
+  // A song with no sound rendered from it is synthesised live by the module at `live_module` (empty:
+  // the one beside the executable), with the soundfont at `soundfont_path`.
   static std::unique_ptr<AudioSystem> Start(std::string program_dir, Poster post,
-                                            std::string soundfont_path = kSoundFont);
+                                            std::string soundfont_path = kSoundFont, std::string live_module = {});
+  // Like Start, but opens nothing until OpenDevice: the window can be up before any of the sound stack
+  // runs. An effect asked for meanwhile (the title sound) is kept, the last one only, and starts when
+  // the device has opened.
+  static std::unique_ptr<AudioSystem> Create(std::string program_dir, Poster post,
+                                             std::string soundfont_path = kSoundFont, std::string live_module = {});
+  // Starts opening the device of a system made by Create; later calls do nothing.
+  void OpenDevice();
   // Start, then waits up to `wait` for the device; null when none opened by then (the tests' way in).
   static std::unique_ptr<AudioSystem> Open(std::string program_dir, Poster post,
                                            std::string soundfont_path = kSoundFont,
-                                           std::chrono::milliseconds wait = std::chrono::seconds(10));
+                                           std::chrono::milliseconds wait = std::chrono::seconds(10),
+                                           std::string live_module = {});
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
@@ -60,11 +70,13 @@ class AudioSystem {
   // The completion event and Tag, for tests.
   SequencerControl& sequencer();
 
-  // Starts loading the soundfont on a thread of its own and returns at once. The load takes tens of
-  // milliseconds; a StartMusic meanwhile waits for it, and without Warm the first StartMusic does the
-  // load itself on the calling thread. Later calls do nothing.
-  void Warm();
-  // Stops every sound and closes the device; the ports stay usable and do nothing. Idempotent; the
+  // The music player, for tests: whether the open song is streamed or synthesised live.
+  SongPlayer& player();
+  // While a game runs the device is held open, music or not, so an effect starts within one device
+  // buffer of its request instead of waiting for the device to open again.
+  void HoldDevice(bool hold);
+  // Fades the music and any sounding effect out, stops every sound and closes the device; the ports stay
+  // usable and do nothing. Idempotent; the
   // destructor calls it.
   void Close();
   // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", "disk", ...).
@@ -90,7 +102,7 @@ class AudioSystem {
   void QueueIdleCheck();
 
  private:
-  AudioSystem(std::string program_dir, Poster post, std::string soundfont_path);
+  AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string live_module);
   // Starts opening the device on a worker thread.
   void BeginOpening();
 
@@ -107,16 +119,20 @@ class AudioSystem {
   // Not even the silent driver opened: there is nothing to wait for.
   bool unusable_ = false;
   bool keep_device_ = false;
+  // Made by Create and not yet told to open the device, and the effect asked for meanwhile.
+  bool deferred_ = false;
+  bool ever_opened_ = false;
+  bool hold_ = false;
+  std::string pending_effect_;
   // The opening under way, shared with its worker thread; null when none is.
   std::shared_ptr<Opening> opening_;
   // Queued idle checks hold it weakly, so one that runs after the system is gone does nothing.
   std::shared_ptr<AudioSystem*> self_;
   std::unique_ptr<SdlMixerSound> sound_;
-  std::unique_ptr<FluidSynthPlayer> player_;
+  std::unique_ptr<SongPlayer> player_;
   std::unique_ptr<SequencerControl> sequencer_;
   std::unique_ptr<ReopeningSound> reopening_sound_;
   std::unique_ptr<ReopeningMusic> reopening_music_;
-  std::thread warm_thread_;
 };
 
 }  // namespace kvz

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "audio/midi_player.h"
+#include "audio/rendering_player.h"
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
@@ -15,15 +15,12 @@ struct _fluid_player_t;
 
 namespace kvz {
 
-// The largest song read: our songs are a few kilobytes, a long General MIDI file a few hundred.
-inline constexpr std::size_t kMaxSongBytes = 4 * 1024 * 1024;
-
 // Positions and lengths are MIDI ticks of the open song, its start is tick 0. Nothing runs by itself:
 // the song advances only as Render is called (by the mixer's music hook, or by a test), which makes
 // the end of a song known the moment its last tick is rendered. There the song starts again from
 // tick 0 at once, in the same rendered block, and the end handler is called: a loop without a gap,
 // which the music control's rewind then finds already done.
-class FluidSynthPlayer final : public MidiPlayer {
+class FluidSynthPlayer final : public RenderingPlayer {
  public:
   // Voices the synth keeps ready, about 10 KB each (fluidsynth's default of 256 would hold another
   // 1.3 MB for nothing). The fullest song (BigBand) sounds 58 at once, and the tails of a song's last
@@ -37,14 +34,14 @@ class FluidSynthPlayer final : public MidiPlayer {
 
   // Builds the synthesizer and loads the soundfont, the first time only; true when music can play.
   // Safe from any thread: a call while another thread is loading waits for that load.
-  bool Warm();
+  bool Warm() override;
 
   bool Open(const std::string& path) override;
   void Play() override;
   void Pause() override;
   void Close() override;
   // Whether a song is open (playing, paused or at its end): the device must stay open for it.
-  bool HasSong() const;
+  bool HasSong() const override;
   // How many voices sound now, their tails included.
   int VoicesSounding() const;
   std::int32_t Position() const override;
@@ -56,7 +53,7 @@ class FluidSynthPlayer final : public MidiPlayer {
   // Writes `frames` frames of interleaved 16-bit stereo: the playing song, or silence. Called on the
   // audio thread; takes the player's lock, and calls the end handler after releasing it, once for each
   // time the song reached its end and started again.
-  void Render(std::int16_t* stereo, int frames);
+  void Render(std::int16_t* stereo, int frames) override;
 
  private:
   bool LoadSynth();

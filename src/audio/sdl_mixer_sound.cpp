@@ -92,6 +92,13 @@ void SdlMixerSound::PlayWaveSync(const std::string& path) {
 
 bool SdlMixerSound::Playing() const { return open_ && current_ >= 0 && Mix_Playing(current_) != 0; }
 
+bool SdlMixerSound::Fading() const {
+  if (!open_) return false;
+  for (int c = 0; c < kChannels; ++c)
+    if (Mix_Playing(c) != 0 && fades_[c].frames < kFadeFrames) return true;
+  return false;
+}
+
 void SdlMixerSound::FadeOutCurrent() {
   if (!Playing()) return;
   fades_[current_].frames = 0;

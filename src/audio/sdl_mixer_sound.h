@@ -36,6 +36,9 @@ class SdlMixerSound final : public Sound {
   void PlayWaveAsync(const std::string& path);
   // Whether an effect is sounding now (one that is being faded out after a cut does not count).
   bool Playing() const;
+  // Fades out whatever sounds, as a new request would; Fading tells whether a fade is still being mixed.
+  void FadeOutAll() { FadeOutCurrent(); }
+  bool Fading() const;
   // Halts the channel before the mixer closes (a Mix_* call on a closed mixer crashes); requests do
   // nothing until Resume. Decoded waves are kept for the next time the mixer opens.
   void Suspend();

@@ -2,7 +2,9 @@
 // lifecycle call them exactly as before, and what is switched off simply never reaches the device.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "ports.h"
 
@@ -34,13 +36,17 @@ class SwitchableMusic final : public Music {
   void StartMusic(const std::string& path) override {
     song_ = path;
     game_running_ = true;
+    if (on_game_) on_game_(true);
     if (on_) inner_.StartMusic(path);
   }
   // Passed on whatever the switch says: stopping is harmless when nothing plays.
   void StopMusic() override {
     game_running_ = false;
     inner_.StopMusic();
+    if (on_game_) on_game_(false);
   }
+  // Told when a game's song is asked for (true) and stopped (false), whether the music is on or off.
+  void OnGame(std::function<void(bool running)> on_game) { on_game_ = std::move(on_game); }
   void SetOn(bool on) {
     if (on == on_) return;
     on_ = on;
@@ -57,6 +63,7 @@ class SwitchableMusic final : public Music {
   bool on_;
   bool game_running_ = false;
   std::string song_;
+  std::function<void(bool)> on_game_;
 };
 
 }  // namespace kvz

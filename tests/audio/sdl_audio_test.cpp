@@ -22,6 +22,7 @@
 
 #include "audio/sdl_mixer_sound.h"
 #include "audio/sequencer_control.h"
+#include "audio_switches.h"
 
 namespace kvz {
 namespace {
@@ -301,7 +302,6 @@ std::size_t BestMatch(const std::vector<double>& x, std::size_t start, std::size
 }
 
 TEST_F(MusicOnDisk, TheLoopGoesFromTheLastBarToTheFirstWithoutAGapOrAClick) {
-  audio_->Warm();
   audio_->music().StartMusic(KVZ_TEST_SONG);
   // The opening's report and three ends: two seams with a whole pass on either side.
   ASSERT_TRUE(RunUntilReports(4)) << "reports posted: " << events_.posted();
@@ -329,7 +329,6 @@ TEST_F(MusicOnDisk, TheLoopGoesFromTheLastBarToTheFirstWithoutAGapOrAClick) {
 }
 
 TEST_F(MusicOnDisk, ASongOpensIsHeardReachesItsEndAndIsPlayedAgainFromItsStart) {
-  audio_->Warm();
   audio_->music().StartMusic(KVZ_TEST_SONG);
   EXPECT_EQ(audio_->sequencer().Tag(), "start");
   // The opening's report, then three ends, each answered by a rewind and a new play.
@@ -390,6 +389,105 @@ TEST_F(MusicOnDisk, AMissingSongLeavesTheGameWithoutMusicAndWithoutLoopingReport
   events_.RunPending();
   EXPECT_EQ(events_.posted(), 1);
   EXPECT_EQ(audio_->sequencer().Tag(), "");
+}
+
+}  // namespace
+}  // namespace kvz
+
+namespace kvz {
+namespace {
+
+// Where the sound stops for a while (100 ms of zeros on both channels), from `from` on; x.size() if never.
+std::size_t SilenceFrom(const std::vector<double>& x, std::size_t from) {
+  const std::size_t run = AudioSystem::kSampleRate / 10;
+  std::size_t zeros = 0;
+  for (std::size_t i = from; i < x.size(); ++i) {
+    zeros = x[i] == 0 ? zeros + 1 : 0;
+    if (zeros == run) return i + 1 - run;
+  }
+  return x.size();
+}
+
+// Music off, music on and the close, captured at the disk driver's own pace (about real time) so each lands
+// inside the song or the effect: at each moment the sound ends or starts, the largest step between
+// neighbouring samples is no larger than the sound's own (a wave stopped mid-swing steps by its whole
+// height): where it ends, than its own just before; where it starts, than the song's anywhere.
+TEST(SoundOnDisk, MusicOffMusicOnAndTheCloseFadeInsteadOfClicking) {
+  const std::filesystem::path capture =
+      std::filesystem::temp_directory_path() / ("kvz-audio-" + std::to_string(::getpid()) + "-fades.raw");
+  UseDriver("disk");
+  unsetenv("SDL_DISKAUDIODELAY");
+  setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+  EventQueue events;
+  auto audio = AudioSystem::Open(KVZ_SOUND_DIR, events.poster());
+  ASSERT_NE(audio, nullptr);
+  SwitchableMusic music(audio->music(), true);
+  music.OnGame([&audio](bool running) { audio->HoldDevice(running); });
+  music.StartMusic(KVZ_TEST_SONG);
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  music.SetOn(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  music.SetOn(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  audio->sound().PlayEffect("gameover");
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  audio->Close();
+  events.RunPending();
+  const std::vector<double> x = LeftChannel(capture);
+  std::filesystem::remove(capture);
+
+  const std::size_t ms = AudioSystem::kSampleRate / 1000;
+  const auto first =
+      static_cast<std::size_t>(std::find_if(x.begin(), x.end(), [](double v) { return v != 0; }) - x.begin());
+  ASSERT_LT(first, x.size()) << "the song was heard";
+  // Music off: the song ends by fading, not on a step.
+  const std::size_t off = SilenceFrom(x, first);
+  ASSERT_LT(off, x.size());
+  ASSERT_GT(off, first + 500 * ms) << "the song sounded until it was switched off";
+  const double before_off = LargestStep(x, off - 105 * ms, off - 15 * ms);
+  EXPECT_LE(LargestStep(x, off - 15 * ms, off + ms), before_off) << "music off clicked";
+  // Music on: it starts again without a step.
+  const auto on = static_cast<std::size_t>(
+      std::find_if(x.begin() + static_cast<std::ptrdiff_t>(off), x.end(), [](double v) { return v != 0; }) - x.begin());
+  ASSERT_LT(on + 200 * ms, x.size()) << "the song came back";
+  EXPECT_LE(LargestStep(x, on - ms, on + 15 * ms), LargestStep(x, first, off - 15 * ms)) << "music on clicked";
+  // The close, in the middle of the song and of the game-over sound: both fade, within 30 ms.
+  std::size_t last = x.size();
+  while (last > 0 && x[last - 1] == 0) --last;
+  ASSERT_GT(last, on + 500 * ms);
+  // The waves' own: the song's as heard, and the game-over sound's, which sound together at the close.
+  std::ifstream wave_file(std::string(KVZ_SOUND_DIR) + "/gameover.wav", std::ios::binary);
+  wave_file.seekg(44);
+  std::vector<double> wave;
+  std::int16_t sample = 0;
+  while (wave_file.read(reinterpret_cast<char*>(&sample), sizeof sample)) wave.push_back(sample);
+  const double before_close = LargestStep(x, first, off - 15 * ms) + LargestStep(wave, 0, wave.size());
+  EXPECT_LE(LargestStep(x, last - 30 * ms, x.size()), before_close) << "the close clicked";
+  // And the sound dies away rather than stopping where it stands: its last millisecond is a whisper of
+  // what sounded just before.
+  double tail = 0, before = 0;
+  for (std::size_t i = last - ms; i < last; ++i) tail = std::max(tail, std::abs(x[i]));
+  for (std::size_t i = last - 60 * ms; i < last - 10 * ms; ++i) before = std::max(before, std::abs(x[i]));
+  EXPECT_LE(tail, 0.1 * before) << "the close stopped the sound where it stood";
+  RecordProperty("steps", std::to_string(before_off) + " " + std::to_string(before_close));
+}
+
+TEST(DeviceHold, WhileAGameRunsTheDeviceStaysOpenWithTheMusicOff) {
+  UseDriver("dummy");
+  EventQueue events;
+  auto audio = AudioSystem::Open(KVZ_SOUND_DIR, events.poster());
+  ASSERT_NE(audio, nullptr);
+  SwitchableMusic music(audio->music(), false);
+  music.OnGame([&audio](bool running) { audio->HoldDevice(running); });
+  music.StartMusic(KVZ_TEST_SONG);
+  audio->sound().PlayWaveSync(KVZ_SOUND_DIR "/touch.wav");
+  events.RunPending();
+  EXPECT_TRUE(audio->device_open()) << "let go during a game";
+  music.StopMusic();
+  audio->sound().PlayWaveSync(KVZ_SOUND_DIR "/touch.wav");
+  events.RunPending();
+  EXPECT_FALSE(audio->device_open()) << "held after the game";
+  audio->Close();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The songs as the game plays them (the game's player, soundfont and gain, one pass to the loop point):
-// all at one loudness, so the effects can be set against it, none clipping, none in mono, and the ones
-// written with soft and loud sections heard that way; and none so full that the player runs short of voices.
+// The songs as the game streams them (rendered through the game's player, soundfont and gain; a whole
+// pass of the loop): all at one loudness, so the effects can be set against it, none clipping, none in mono, and the
+// ones written with soft and loud sections heard that way. The voices are counted where the songs are
+// rendered live (rendered_song_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "audio/audio_system.h"
-#include "audio/fluidsynth_player.h"
+#include "audio/streamed_song.h"
 #include "loudness.h"
 
 namespace kvz {
@@ -32,37 +33,29 @@ const SongCase kSongs[] = {
     {"Country", 0}, {"EEurope", 0}, {"Hijinks", 0}, {"Illusion", 0}, {"Latin5", 3}, {"Mexico", 3}, {"BigBand", 0},
 };
 
-struct Pass {
-  std::vector<std::int16_t> pcm;  // interleaved stereo
-  int most_voices = 0;            // sounding at once after any block
-};
-
-// One pass of the song, rendered in the blocks the mixer asks for.
-Pass RenderOnePass(const std::string& path) {
-  FluidSynthPlayer player(AudioSystem::kSoundFont, AudioSystem::kSampleRate);
-  Pass pass;
-  if (!player.Open(path)) return pass;
-  bool ended = false;
-  player.SetEndHandler([&ended] { ended = true; });
-  player.Play();
-  constexpr int kBlock = AudioSystem::kBufferFrames;
-  while (!ended && pass.pcm.size() < 2U * 300 * AudioSystem::kSampleRate) {
-    const std::size_t at = pass.pcm.size();
-    pass.pcm.resize(at + 2 * kBlock);
-    player.Render(pass.pcm.data() + at, kBlock);
-    pass.most_voices = std::max(pass.most_voices, player.VoicesSounding());
+// One whole pass of the song as the game streams it, its loop (the sound rendered at build time
+// through the game's player), decoded in the blocks the mixer asks for.
+std::vector<std::int16_t> StreamOnePass(const std::string& path) {
+  StreamedSong song;
+  std::vector<std::int16_t> pcm;
+  if (!song.Open(path)) return pcm;
+  const auto first = static_cast<std::size_t>(song.loop_start());
+  const auto pass = static_cast<std::size_t>(song.loop_length());
+  pcm.resize(2 * (first + pass));
+  song.Play();
+  for (std::size_t at = 0; at < pcm.size() / 2; at += AudioSystem::kBufferFrames) {
+    const auto count = static_cast<int>(std::min<std::size_t>(AudioSystem::kBufferFrames, pcm.size() / 2 - at));
+    song.Render(pcm.data() + 2 * at, count);
   }
-  return pass;
+  pcm.erase(pcm.begin(), pcm.begin() + 2 * static_cast<std::ptrdiff_t>(first));
+  return pcm;
 }
 
 class SongSound : public ::testing::TestWithParam<SongCase> {};
 
-TEST_P(SongSound, IsLevelledUnclippedStereoAndNeverShortOfVoices) {
-  const Pass pass = RenderOnePass(std::string(KVZ_SOUND_DIR) + "/" + GetParam().name + ".mid");
-  const std::vector<std::int16_t>& pcm = pass.pcm;
+TEST_P(SongSound, IsLevelledUnclippedAndStereo) {
+  const std::vector<std::int16_t> pcm = StreamOnePass(std::string(KVZ_SOUND_DIR) + "/" + GetParam().name + ".ogg");
   ASSERT_GT(pcm.size(), 2U * 60 * AudioSystem::kSampleRate) << "less than a minute of song";
-  // Half the player's voices at most, so the tails ringing into bar 1 as it loops never steal one.
-  EXPECT_LE(pass.most_voices, FluidSynthPlayer::kPolyphony / 2);
 
   std::vector<float> samples(pcm.size());
   int peak = 0;

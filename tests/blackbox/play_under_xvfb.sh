@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'cat "$work/stderr.txt" >&2 2>/dev/null; rm -rf "$work"' EXIT
 
 # A program directory of its own, so the high score written at the end is this run's.
-cp "$build/kavolenz" "$build"/*.wav "$build"/*.mid "$work/"
+cp "$build/kavolenz" "$build"/*.wav "$build"/*.mid "$build"/*.ogg "$work/"
 
 cat > "$work/drive.sh" <<'DRIVE'
 set -euo pipefail
