@@ -18,7 +18,7 @@ echo "-- contents"
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/list"
 for path in ./usr/games/kavolenz ./usr/share/games/kavolenz/installed ./usr/share/games/kavolenz/bomb.wav \
             ./usr/share/games/kavolenz/KavolenZ.wav ./usr/share/games/kavolenz/BigBand.mid \
-            ./usr/share/games/kavolenz/BigBand.ogg ./usr/lib/kavolenz/libkvz-live-music.so \
+            ./usr/share/games/kavolenz/BigBand.ogg ./usr/lib/x86_64-linux-gnu/kavolenz/libkvz-live-music.so \
             ./usr/share/applications/kavolenz.desktop ./usr/share/metainfo/example.kavolenz.kavolenz.metainfo.xml \
             ./usr/share/icons/hicolor/32x32/apps/kavolenz.png ./usr/share/icons/hicolor/256x256/apps/kavolenz.png \
             ./usr/share/man/man6/kavolenz.6.gz ./usr/share/doc/kavolenz/copyright \
@@ -37,7 +37,7 @@ dpkg-deb -x "$deb" "$root"
 file "$root/usr/games/kavolenz" | grep -q ', stripped' || fail "the game is not stripped"
 # The songs play from their rendered sound: without the live synthesiser's module a song that needed it
 # would say so on stderr, which must stay empty.
-rm "$root/usr/lib/kavolenz/libkvz-live-music.so"
+rm "$root/usr/lib/x86_64-linux-gnu/kavolenz/libkvz-live-music.so"
 snapshot() { (cd "$root" && find . -printf '%p %y %s %m %T@\n' | sort); }
 snapshot >"$work/before"
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
