@@ -19,7 +19,7 @@ ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& soun
       state_(state),
       display_(window),
       panel_(window),
-      lifecycle_(state_, Ports{display_, panel_, timer_, *this, *this, sound, music, random_}, *this, program_dir),
+      lifecycle_(state_, Ports{display_, panel_, timer_, *this, *this, sound, music_, random_}, *this, program_dir),
       script_(std::move(script)),
       runner_(script_, {state_, lifecycle_, *this}) {
   steps_.setInterval(interval);
@@ -46,12 +46,13 @@ void ReplayPlayback::Pause() {
   if (!playing()) return;
   paused_ = true;
   steps_.stop();
-  music_.StopMusic();
+  music_.Hush();
 }
 
 void ReplayPlayback::Resume() {
   if (!paused_) return;
   paused_ = false;
+  music_.Again();
   steps_.start();
 }
 

@@ -41,7 +41,8 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   // Ends the playback early; the board stays as it is.
   void Stop();
   bool playing() const { return steps_.isActive(); }
-  // Holds the ticks, and the music with them, until Resume; harmless once the playback has ended.
+  // Holds the ticks, and the music with them, until Resume, which starts again the song the replayed game
+  // was playing; harmless once the playback has ended.
   void Pause();
   void Resume();
   bool paused() const { return paused_; }
@@ -86,8 +87,31 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
  private:
   void Step();
 
+  // The music as the replayed game asks for it, remembering the song it left playing so that a pause of the
+  // playback can hush it and bring the same song back.
+  class SongMemory final : public Music {
+   public:
+    explicit SongMemory(Music& music) : music_(music) {}
+    void StartMusic(const std::string& path) override {
+      song_ = path;
+      music_.StartMusic(path);
+    }
+    void StopMusic() override {
+      song_.clear();
+      music_.StopMusic();
+    }
+    void Hush() { music_.StopMusic(); }
+    void Again() {
+      if (!song_.empty()) music_.StartMusic(song_);
+    }
+
+   private:
+    Music& music_;
+    std::string song_;
+  };
+
   MainWindow& window_;
-  Music& music_;
+  SongMemory music_;
   QString name_;
   replay::ScriptOpening opening_;
   GameState& state_;

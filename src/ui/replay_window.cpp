@@ -88,6 +88,10 @@ ReplayWindow::ReplayWindow(GameState& state, MainWindow& window, WindowScale& sc
   full_screen_->setShortcut(QKeySequence(Qt::Key_F11));
   window_.addAction(full_screen_);
   connect(full_screen_, &QAction::triggered, this, [this] { scale_.SetFullScreen(!scale_.full_screen()); });
+  // Opened from the keyboard, the submenu starts on the size in force, as the game's does.
+  connect(sizes, &QMenu::aboutToShow, this, [this, sizes] {
+    sizes->setActiveAction(scale_.full_screen() ? full_screen_ : sizes_[scale_.factor() - Settings::kMinScale]);
+  });
   menu_->addSeparator();
   Item(QStringLiteral("&Close"),
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)},

@@ -444,13 +444,26 @@ TEST(SoundOnDisk, MusicOffMusicOnAndTheCloseFadeInsteadOfClicking) {
   const std::size_t off = SilenceFrom(x, first);
   ASSERT_LT(off, x.size());
   ASSERT_GT(off, first + 500 * ms) << "the song sounded until it was switched off";
-  const double before_off = LargestStep(x, off - 105 * ms, off - 15 * ms);
-  EXPECT_LE(LargestStep(x, off - 15 * ms, off + ms), before_off) << "music off clicked";
-  // Music on: it starts again without a step.
+  // The song's own steps as heard before it was switched off: a note's own attack can be steeper than
+  // anything in the tenth of a second before it, so the bound is the whole of what sounded.
+  const double own = LargestStep(x, first, off - 15 * ms);
+  const auto loudest = [&x](std::size_t from, std::size_t to) {
+    double most = 0;
+    for (std::size_t i = from; i < std::min(to, x.size()); ++i) most = std::max(most, std::abs(x[i]));
+    return most;
+  };
+  const double at_off = LargestStep(x, off - 15 * ms, off + ms);
+  EXPECT_LE(at_off, own) << "music off clicked";
+  // A step no larger than the song's own can still be a cut where the song is quiet: the last millisecond
+  // before the silence is a whisper of what sounded just before.
+  EXPECT_LE(loudest(off - ms, off), 0.1 * loudest(off - 60 * ms, off - 10 * ms)) << "music off cut the song";
+  // Music on: it starts again without a step, and from a whisper.
   const auto on = static_cast<std::size_t>(
       std::find_if(x.begin() + static_cast<std::ptrdiff_t>(off), x.end(), [](double v) { return v != 0; }) - x.begin());
   ASSERT_LT(on + 200 * ms, x.size()) << "the song came back";
-  EXPECT_LE(LargestStep(x, on - ms, on + 15 * ms), LargestStep(x, first, off - 15 * ms)) << "music on clicked";
+  const double at_on = LargestStep(x, on - ms, on + 15 * ms);
+  EXPECT_LE(at_on, own) << "music on clicked";
+  EXPECT_LE(loudest(on, on + ms), 0.1 * loudest(on + 15 * ms, on + 60 * ms)) << "music on started at full loudness";
   // The close, in the middle of the song and of the game-over sound: both fade, within 30 ms.
   std::size_t last = x.size();
   while (last > 0 && x[last - 1] == 0) --last;
@@ -461,15 +474,20 @@ TEST(SoundOnDisk, MusicOffMusicOnAndTheCloseFadeInsteadOfClicking) {
   std::vector<double> wave;
   std::int16_t sample = 0;
   while (wave_file.read(reinterpret_cast<char*>(&sample), sizeof sample)) wave.push_back(sample);
-  const double before_close = LargestStep(x, first, off - 15 * ms) + LargestStep(wave, 0, wave.size());
-  EXPECT_LE(LargestStep(x, last - 30 * ms, x.size()), before_close) << "the close clicked";
+  const double before_close = own + LargestStep(wave, 0, wave.size());
+  const double at_close = LargestStep(x, last - 30 * ms, x.size());
+  EXPECT_LE(at_close, before_close) << "the close clicked";
   // And the sound dies away rather than stopping where it stands: its last millisecond is a whisper of
   // what sounded just before.
   double tail = 0, before = 0;
   for (std::size_t i = last - ms; i < last; ++i) tail = std::max(tail, std::abs(x[i]));
   for (std::size_t i = last - 60 * ms; i < last - 10 * ms; ++i) before = std::max(before, std::abs(x[i]));
   EXPECT_LE(tail, 0.1 * before) << "the close stopped the sound where it stood";
-  RecordProperty("steps", std::to_string(before_off) + " " + std::to_string(before_close));
+  // The largest steps at each moment, against the song's own (and at the close, the song's and the
+  // game-over sound's together).
+  RecordProperty("steps", "off " + std::to_string(at_off) + ", on " + std::to_string(at_on) + ", song " +
+                              std::to_string(own) + ", close " + std::to_string(at_close) + " of " +
+                              std::to_string(before_close));
 }
 
 TEST(DeviceHold, WhileAGameRunsTheDeviceStaysOpenWithTheMusicOff) {

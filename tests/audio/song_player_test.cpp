@@ -83,6 +83,40 @@ TEST_F(SongFolder, AReplacedSongOrOneWithoutARenderedSoundIsSynthesisedLive) {
   }
 }
 
+// Paused in the middle of a note, the song dies away over its fade instead of stopping where it stands, and
+// played on from there it rises from a whisper: either cut would step by the wave's whole height.
+TEST_F(SongFolder, APauseDiesAwayAndPlayingOnRisesFromAWhisper) {
+  SongPlayer player(Module(), AudioSystem::kSoundFont, kRate);
+  ASSERT_TRUE(player.Open(Song()));
+  const auto render = [&player](int frames) {
+    std::vector<std::int16_t> pcm(2 * static_cast<std::size_t>(frames));
+    player.Render(pcm.data(), frames);
+    return pcm;
+  };
+  const auto loudest = [](const std::vector<std::int16_t>& pcm, int from, int to) {
+    int most = 0;
+    for (int i = 2 * from; i < 2 * to; ++i) most = std::max(most, std::abs(int(pcm[static_cast<std::size_t>(i)])));
+    return most;
+  };
+  constexpr int kFade = SongPlayer::kFadeFrames;
+  player.Play();
+  // 0.6 s in: the test song's notes are a quarter of a second apart, so this is inside one, not at its start.
+  const std::vector<std::int16_t> before = render(kRate * 6 / 10);
+  const int sounding = loudest(before, kRate * 55 / 100, kRate * 6 / 10);
+  ASSERT_GT(sounding, 1000) << "a note sounds where the pause comes";
+
+  player.Pause();
+  const std::vector<std::int16_t> after_pause = render(2 * kFade);
+  EXPECT_LE(loudest(after_pause, kFade - kFade / 10, kFade), sounding / 10) << "the pause cut the song";
+  EXPECT_EQ(loudest(after_pause, kFade, 2 * kFade), 0) << "the song went on after its fade";
+
+  player.Play();
+  const std::vector<std::int16_t> played_on = render(4 * kFade);
+  const int full = loudest(played_on, kFade, 4 * kFade);
+  ASSERT_GT(full, 1000) << "the song played on";
+  EXPECT_LE(loudest(played_on, 0, kFade / 20), full / 10) << "playing on started at full loudness";
+}
+
 TEST_F(SongFolder, ABrokenSongIsSilence) {
   // A MIDI header and nothing a player can read after it.
   const std::string broken("MThd\0\0\0\6\0\1\0\1\0\x60MTrk garbage", 26);

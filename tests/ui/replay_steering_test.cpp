@@ -63,7 +63,7 @@ class Steering : public ::testing::Test {
   MainWindow window;
   WindowScale scale{window};
   NullSound sound;
-  NullMusic music;
+  sim::RecordingPorts music;
   std::unique_ptr<ReplayWindow> steering;
 };
 
@@ -117,6 +117,25 @@ TEST_F(Steering, SpacePausesAndResumesPlusAndMinusChangeThePaceHomeStartsAgain) 
   EXPECT_TRUE(steering->playback().playing());
 }
 
+TEST_F(Steering, APauseHushesTheMusicAndTheResumeBringsBackTheSameSong) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steering->playback().ticks() >= 2; }, 5000));
+  ASSERT_FALSE(music.log.empty());
+  const std::string song = music.log.back();
+  ASSERT_EQ(song.rfind("music ", 0), 0U) << song;
+  ASSERT_NE(song, "music-stop");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(music.log.back(), "music-stop");
+  const long held = steering->playback().ticks();
+  QTest::qWait(300);
+  EXPECT_EQ(music.log.back(), "music-stop");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(music.log.back(), song);
+  // The replayed game goes on, and its close still ends the song.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steering->playback().ticks() > held; }, 5000));
+  PlayToTheEnd();
+  EXPECT_EQ(music.log.back(), "music-stop");
+}
+
 TEST_F(Steering, AtTheEndTheTitleSaysSoAndANonModalNoticeOffersToWatchAgainOrClose) {
   PlayToTheEnd();
   EXPECT_TRUE(
@@ -148,6 +167,24 @@ TEST_F(Steering, TheRightClickAndTheMenuKeyOpenTheMenuWithTheSameKeys) {
   Key(Qt::Key_Menu);
   ASSERT_TRUE(QTest::qWaitFor([&] { return steering->menu().isVisible(); }, 2000));
   steering->menu().close();
+}
+
+TEST_F(Steering, TheSizeSubmenuOpensOnTheSizeInForce) {
+  QMenu* sizes = nullptr;
+  for (QAction* item : steering->menu().actions())
+    if (item->text() == QStringLiteral("Window si&ze")) sizes = item->menu();
+  ASSERT_NE(sizes, nullptr);
+  for (int factor : {2, 1}) {
+    scale.Set(factor);
+    ASSERT_EQ(scale.factor(), factor);
+    steering->menu().popup(window.mapToGlobal(QPoint(10, 10)));
+    sizes->popup(window.mapToGlobal(QPoint(40, 40)));
+    ASSERT_NE(sizes->activeAction(), nullptr) << factor;
+    EXPECT_EQ(sizes->activeAction()->text(), QStringLiteral("×&%1").arg(factor));
+    EXPECT_TRUE(sizes->activeAction()->isChecked());
+    sizes->close();
+    steering->menu().close();
+  }
 }
 
 TEST_F(Steering, EscCtrlWAndCtrlQCloseTheWindow) {
