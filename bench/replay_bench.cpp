@@ -92,7 +92,7 @@ void BM_RecorderAlone(benchmark::State& bench) {
   long events = 0;
   for (auto _ : bench) {
     if (key) {
-      recorder.Around(replay::Entry::kKey, 37, [&recorder] {
+      recorder.Around(replay::Entry::kKey, keys::kLeft, [&recorder] {
         recorder.Drew(0.123456789012345);
         recorder.Drew(0.987654321098765);
       });
