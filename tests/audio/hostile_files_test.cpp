@@ -170,7 +170,7 @@ TEST(HostileSoundFont, MeansNoMusicWithoutAWordPrinted) {
     ReturnsPromptly(
         [&] {
           FluidSynthPlayer player(path, AudioSystem::kSampleRate);
-          warm = player.Warm();
+          warm = player.Prepare();
         },
         folder.Path("Fifo"), path);
     const std::string out = ::testing::internal::GetCapturedStdout();
@@ -179,7 +179,7 @@ TEST(HostileSoundFont, MeansNoMusicWithoutAWordPrinted) {
     EXPECT_EQ(out + err, "") << path;
   }
   FluidSynthPlayer real(AudioSystem::kSoundFont, AudioSystem::kSampleRate);
-  EXPECT_TRUE(real.Warm());
+  EXPECT_TRUE(real.Prepare());
 }
 
 }  // namespace
