@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "audio/poster.h"
-#include "game/ports.h"
+#include "ports.h"
 
 namespace kvz {
 
