@@ -10,8 +10,8 @@ jobs=$(nproc)
 echo "== the house style: every C++ file as .clang-format writes it =="
 scripts/check-format.sh
 
-echo "== build/: the game, the driver, the tests =="
-cmake --preset default >/dev/null
+echo "== build/: the game, the driver, the tests, with warnings as errors =="
+cmake --preset default -DKVZ_WERROR=ON >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 

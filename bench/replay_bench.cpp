@@ -16,7 +16,7 @@ namespace {
 
 class DiscardingSink final : public replay::ReplaySink {
  public:
-  void Keep(std::string_view, std::string_view, bool) override {}
+  void StoreReplay(std::string_view, std::string_view, bool) override {}
 };
 
 // One game after another on do-nothing ports, each recorded as the window records it.
@@ -49,7 +49,7 @@ struct RecordedRig {
   void StartIfOver(bool recording) {
     if (timer.Interval() != 0) return;
     if (recording) {
-      recorder.Around(replay::Entry::kStart, 0, [this] { NewGame(); });
+      recorder.Record(replay::Entry::kStart, 0, [this] { NewGame(); });
     } else {
       NewGame();
     }
@@ -61,13 +61,13 @@ struct RecordedRig {
     if (tick % 3 == 0) {
       const std::int16_t key = keys::kArrows[static_cast<std::size_t>((tick / 3) % 4)];
       if (recording) {
-        recorder.Around(replay::Entry::kKey, key, [&] { game.HandleKey(key); });
+        recorder.Record(replay::Entry::kKey, key, [&] { game.HandleKey(key); });
       } else {
         game.HandleKey(key);
       }
     }
     if (recording) {
-      recorder.Around(replay::Entry::kTick, 0, [this] { game.GameTick(); });
+      recorder.Record(replay::Entry::kTick, 0, [this] { game.GameTick(); });
     } else {
       game.GameTick();
     }
@@ -87,23 +87,23 @@ void BM_RecorderAlone(benchmark::State& bench) {
   GameState state;
   DiscardingSink sink;
   replay::Recorder recorder(state, sink);
-  recorder.Around(replay::Entry::kStart, 0, [] {});
+  recorder.Record(replay::Entry::kStart, 0, [] {});
   const bool key = bench.range(0) != 0;
   long events = 0;
   for (auto _ : bench) {
     if (key) {
-      recorder.Around(replay::Entry::kKey, 37, [&recorder] {
+      recorder.Record(replay::Entry::kKey, keys::kLeft, [&recorder] {
         recorder.Drew(0.123456789012345);
         recorder.Drew(0.987654321098765);
       });
     } else {
-      recorder.Around(replay::Entry::kTick, 0, [] {});
+      recorder.Record(replay::Entry::kTick, 0, [] {});
     }
     // A new game now and then keeps the buffer within its reservation, as a game of a few hours does.
     if (++events % 10'000 == 0) {
       recorder.GameOver();
-      recorder.Around(replay::Entry::kTick, 0, [] {});
-      recorder.Around(replay::Entry::kStart, 0, [] {});
+      recorder.Record(replay::Entry::kTick, 0, [] {});
+      recorder.Record(replay::Entry::kStart, 0, [] {});
     }
   }
   bench.SetLabel(key ? "key with two draws" : "tick");

@@ -46,11 +46,11 @@ void BM_CloseAudio(benchmark::State& state) {
 }
 BENCHMARK(BM_CloseAudio)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
-// Loading the soundfont: what Warm() takes off the window's start-up path.
+// Loading the soundfont: what Prepare() takes off the window's start-up path.
 void BM_WarmSoundFont(benchmark::State& state) {
   for (auto _ : state) {
     FluidSynthPlayer player(AudioSystem::kSoundFont, AudioSystem::kSampleRate);
-    benchmark::DoNotOptimize(player.Warm());
+    benchmark::DoNotOptimize(player.Prepare());
   }
 }
 BENCHMARK(BM_WarmSoundFont)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
@@ -58,7 +58,7 @@ BENCHMARK(BM_WarmSoundFont)->Unit(benchmark::kMillisecond)->Iterations(5)->Repet
 // StartMusic on the event thread with the soundfont loaded: read the file, open, play.
 void BM_StartMusicWarm(benchmark::State& state) {
   FluidSynthPlayer player(AudioSystem::kSoundFont, AudioSystem::kSampleRate);
-  player.Warm();
+  player.Prepare();
   SequencerControl control(player, [](std::function<void()>) {});
   for (auto _ : state) control.StartMusic(KVZ_BENCH_SONG);
 }

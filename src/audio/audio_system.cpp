@@ -338,7 +338,7 @@ void AudioSystem::Close() {
 
 Sound& AudioSystem::sound() { return *reopening_sound_; }
 Music& AudioSystem::music() { return *reopening_music_; }
-SdlMixerSound& AudioSystem::effects() { return *sound_; }
+SdlMixerSound& AudioSystem::effects_for_tests() { return *sound_; }
 SequencerControl& AudioSystem::sequencer() { return *sequencer_; }
 
 SongPlayer& AudioSystem::player() { return *player_; }

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "audio/poster.h"
-#include "game/ports.h"
+#include "ports.h"
 
 namespace kvz {
 
@@ -65,8 +65,9 @@ class AudioSystem {
   // The game's ports. Each request opens the device again if it was let go.
   Sound& sound();
   Music& music();
-  // The wave-effect port with its asynchronous request, for the app and the tests.
-  SdlMixerSound& effects();
+  // The wave effects behind `sound()`, without its reopening of the device: the tests play through it
+  // and ask whether an effect is sounding. The game itself goes through `sound()`.
+  SdlMixerSound& effects_for_tests();
   // The completion event and Tag, for tests.
   SequencerControl& sequencer();
 

@@ -10,9 +10,8 @@ namespace kvz {
 
 namespace {
 
-// "bomb" and "out" share one file; no event of the game asks for "bomb" by name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kEffects{{
-    {"bomb", "bomb.wav"},
+// "out" borrows the bomb's file; the bomb itself is played by its path, never by an effect name.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kEffects{{
     {"del", "delete.wav"},
     {"fall", "fall.wav"},
     {"gameover", "gameover.wav"},

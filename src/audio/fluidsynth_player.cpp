@@ -44,9 +44,9 @@ FluidSynthPlayer::~FluidSynthPlayer() {
   if (settings_ != nullptr) delete_fluid_settings(settings_);
 }
 
-bool FluidSynthPlayer::Warm() {
-  std::call_once(warm_once_, [this] { warm_ok_ = LoadSynth(); });
-  return warm_ok_;
+bool FluidSynthPlayer::Prepare() {
+  std::call_once(prepare_once_, [this] { prepared_ = LoadSynth(); });
+  return prepared_;
 }
 
 bool FluidSynthPlayer::LoadSynth() {
@@ -79,7 +79,7 @@ bool FluidSynthPlayer::LoadSynth() {
 
 bool FluidSynthPlayer::Open(const std::string& path) {
   Close();
-  if (!Warm()) return false;
+  if (!Prepare()) return false;
   const std::string bytes = ReadMidiFile(path);
   if (bytes.empty()) return false;
   const std::lock_guard lock(mutex_);

@@ -34,7 +34,7 @@ class FluidSynthPlayer final : public RenderingPlayer {
 
   // Builds the synthesizer and loads the soundfont, the first time only; true when music can play.
   // Safe from any thread: a call while another thread is loading waits for that load.
-  bool Warm() override;
+  bool Prepare() override;
 
   bool Open(const std::string& path) override;
   void Play() override;
@@ -61,8 +61,8 @@ class FluidSynthPlayer final : public RenderingPlayer {
 
   const std::string soundfont_path_;
   const int sample_rate_;
-  std::once_flag warm_once_;
-  bool warm_ok_ = false;
+  std::once_flag prepare_once_;
+  bool prepared_ = false;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
 

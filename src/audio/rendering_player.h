@@ -15,7 +15,7 @@ inline constexpr std::size_t kMaxSongBytes = 4 * 1024 * 1024;
 class RenderingPlayer : public MidiPlayer {
  public:
   // Makes the player ready to open songs, the first time only; true when it can play.
-  virtual bool Warm() = 0;
+  virtual bool Prepare() = 0;
   // Whether a song is open (playing, paused or at its end): the device must stay open for it.
   virtual bool HasSong() const = 0;
   // Writes `frames` frames of interleaved 16-bit stereo at 44.1 kHz: the playing song, or silence.

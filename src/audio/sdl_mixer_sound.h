@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "game/ports.h"
+#include "ports.h"
 
 struct Mix_Chunk;
 

@@ -8,7 +8,7 @@
 
 #include "audio/midi_player.h"
 #include "audio/poster.h"
-#include "game/ports.h"
+#include "ports.h"
 
 namespace kvz {
 

@@ -27,7 +27,7 @@ class SongPlayer final : public RenderingPlayer {
 
   // Nothing to load ahead: a rendered song needs nothing, and the live synthesiser is loaded only for
   // a replaced one.
-  bool Warm() override { return true; }
+  bool Prepare() override { return true; }
   // Opens the MIDI file at `path`: its rendered sound when that was made from these very bytes, else
   // the live synthesiser. False for a file that is no MIDI song, or when neither can play it.
   bool Open(const std::string& path) override;

@@ -27,7 +27,7 @@ class StreamedSong final : public RenderingPlayer {
   // `fingerprint` is empty) and its loop is whole; false, with nothing open, otherwise.
   bool OpenRendered(const std::string& path, std::string_view fingerprint);
 
-  bool Warm() override { return true; }
+  bool Prepare() override { return true; }
   bool Open(const std::string& path) override { return OpenRendered(path, {}); }
   void Play() override;
   void Pause() override;

@@ -109,8 +109,8 @@ BestGamesKeeper::BestGamesKeeper(replay::ReplaySink& shelf, BestGamesFile& file,
   if (!clock_) clock_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
 }
 
-void BestGamesKeeper::Keep(std::string_view header, std::string_view body, bool new_high_score) {
-  shelf_.Keep(header, body, new_high_score);
+void BestGamesKeeper::StoreReplay(std::string_view header, std::string_view body, bool new_high_score) {
+  shelf_.StoreReplay(header, body, new_high_score);
   const Tally& tally = tally_.tally();
   EndedGame ended;
   BestGame& game = ended.figures.game;

@@ -61,7 +61,7 @@ class BestGamesKeeper final : public replay::ReplaySink {
  public:
   BestGamesKeeper(replay::ReplaySink& shelf, BestGamesFile& file, const GameState& state, TallyingSound& tally,
                   std::function<std::int64_t()> clock = nullptr);
-  void Keep(std::string_view header, std::string_view body, bool new_high_score) override;
+  void StoreReplay(std::string_view header, std::string_view body, bool new_high_score) override;
 
   // The entry the last game made in this run, 0 when none: the window shows it highlighted.
   std::int64_t last_entry() const { return last_entry_; }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "key_codes.h"
 #include "mapping_file.h"
 
 namespace kvz {
@@ -107,7 +108,7 @@ std::vector<PadCommand> SdlGamePads::Poll(std::int64_t now_ms) {
   if (device_watch_ && device_watch_->Drain()) last_hot_plug_ms_ = now_ms;
   std::vector<PadCommand> commands;
   auto key = [&commands](std::int16_t code) {
-    if (code != 0) commands.push_back({PadCommand::Kind::kKey, code});
+    if (code != keys::kNone) commands.push_back({PadCommand::Kind::kKey, code});
   };
   SDL_GameControllerUpdate();
   SDL_Event event;

@@ -107,7 +107,7 @@ void Recorder::Finish(bool dump) {
   FlushTicks();
   if (dump) Append("dump\n");
   recording_ = false;
-  sink_.Keep(ReplayHeader(state_.Points), body_, state_.HighPoint != high_point_at_start_);
+  sink_.StoreReplay(ReplayHeader(state_.Points), body_, state_.HighPoint != high_point_at_start_);
 }
 
 void Recorder::FlushTicks() {

@@ -16,7 +16,7 @@ class ReplaySink {
  public:
   virtual ~ReplaySink() = default;
   // `header` and `body` make the file together; `new_high_score` when the game set the high score.
-  virtual void Keep(std::string_view header, std::string_view body, bool new_high_score) = 0;
+  virtual void StoreReplay(std::string_view header, std::string_view body, bool new_high_score) = 0;
 };
 
 // The ways the window hands an event to the lifecycle.
@@ -31,7 +31,7 @@ class Recorder final : public GameEnd {
 
   // Runs `call`, the lifecycle's handling of `entry`, and records it; `key_code` for kKey only.
   template <typename Call>
-  void Around(Entry entry, std::int16_t key_code, Call&& call) {
+  void Record(Entry entry, std::int16_t key_code, Call&& call) {
     Entering(entry);
     call();
     Entered(entry, key_code);

@@ -18,7 +18,7 @@ ReplayShelf::ReplayShelf(std::string folder, std::ostream& complaints, RecordGat
   files::RemoveStaleTemporaries(RecordPath());
 }
 
-void ReplayShelf::Keep(std::string_view header, std::string_view body, bool new_high_score) {
+void ReplayShelf::StoreReplay(std::string_view header, std::string_view body, bool new_high_score) {
   if (folder_.empty()) return;  // no home at all: there is nowhere to keep anything
   std::string failed;
   int error = 0;

@@ -24,7 +24,7 @@ class ReplayShelf final : public ReplaySink {
 
   // Replaces "last.kvz", and "record.kvz" too on a new high score that the record gate lets through, each
   // atomically. A failure costs only the replay: the game and the high-score file are never touched.
-  void Keep(std::string_view header, std::string_view body, bool new_high_score) override;
+  void StoreReplay(std::string_view header, std::string_view body, bool new_high_score) override;
 
   // Empty when there is no folder (no home at all): "/last.kvz" is no replay of ours.
   std::string LastPath() const { return folder_.empty() ? std::string() : folder_ + "/last.kvz"; }

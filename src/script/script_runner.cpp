@@ -101,16 +101,16 @@ ScriptRunner::Step ScriptRunner::Next() {
   try {
     std::string line;
     int skipped = 0;
-    while (!cast_.stage.Ended()) {
+    while (!targets_.stage.Ended()) {
       if (pending_ticks_ > 0) {
         // Ticks while the timer stands still are ones the window would never have delivered; the rest of
         // the run goes at once, as nothing in them could start the timer again.
-        if (cast_.stage.Interval() == 0) {
+        if (targets_.stage.Interval() == 0) {
           pending_ticks_ = 0;
           continue;
         }
         --pending_ticks_;
-        cast_.lifecycle.game().GameTick();
+        targets_.lifecycle.game().GameTick();
         return Step::kTick;
       }
       if (!ReadLine(line)) return Step::kEnd;
@@ -164,11 +164,11 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"locks", 0, [](ScriptRunner& self, const Line&) { self.ReadGrid(false); }},
     {"set", 2, [](ScriptRunner& self, const Line& line) { self.SetVariable(line.words[1], line.words[2]); }},
     {"highname", kAnyArguments,
-     [](ScriptRunner& self, const Line& line) { self.cast_.state.HighName = QuotedText(line.text); }},
+     [](ScriptRunner& self, const Line& line) { self.targets_.state.HighName = QuotedText(line.text); }},
     {"pair", 6,
      [](ScriptRunner& self, const Line& line) {
        for (std::size_t i = 0; i < 2; ++i) {
-         Block& block = self.cast_.state.CurPair[i];
+         Block& block = self.targets_.state.CurPair[i];
          block.X = ParseInt16(line.words[1 + 3 * i], 0, kBoardSize - 1);
          block.Y = ParseInt16(line.words[2 + 3 * i], 0, kBoardSize - 1);
          block.Kind = ParseInt16(line.words[3 + 3 * i], 0, 7);
@@ -176,39 +176,39 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
      }},
     {"nextpair", 2,
      [](ScriptRunner& self, const Line& line) {
-       self.cast_.state.NextPair[0].Kind = ParseInt16(line.words[1], 0, 7);
-       self.cast_.state.NextPair[1].Kind = ParseInt16(line.words[2], 0, 7);
+       self.targets_.state.NextPair[0].Kind = ParseInt16(line.words[1], 0, 7);
+       self.targets_.state.NextPair[1].Kind = ParseInt16(line.words[2], 0, 7);
      }},
     {"random", kAnyArguments,
      [](ScriptRunner& self, const Line& line) {
        if (line.words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
-       for (std::size_t i = 1; i < line.words.size(); ++i) self.cast_.stage.AppendDraw(ParseRandom(line.words[i]));
+       for (std::size_t i = 1; i < line.words.size(); ++i) self.targets_.stage.AppendDraw(ParseRandom(line.words[i]));
      }},
     {"answer", kAnyArguments,
-     [](ScriptRunner& self, const Line& line) { self.cast_.stage.SetNextAnswer(QuotedText(line.text)); }},
+     [](ScriptRunner& self, const Line& line) { self.targets_.stage.SetNextAnswer(QuotedText(line.text)); }},
     {"confirm", 1,
      [](ScriptRunner& self, const Line& line) {
        if (line.words[1] != "yes" && line.words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
-       self.cast_.stage.SetNextConfirm(line.words[1] == "yes");
+       self.targets_.stage.SetNextConfirm(line.words[1] == "yes");
      }},
-    {"load", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.Load(); }},
+    {"load", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.Load(); }},
     // A click on a disabled label is never delivered.
     {"start", 0,
      [](ScriptRunner& self, const Line&) {
-       if (self.cast_.stage.Enabled(Button::lblStart)) self.cast_.lifecycle.ClickStart();
+       if (self.targets_.stage.Enabled(Button::lblStart)) self.targets_.lifecycle.ClickStart();
      }},
     {"pause", 0,
      [](ScriptRunner& self, const Line&) {
-       if (self.cast_.stage.Enabled(Button::lblPause)) self.cast_.lifecycle.ClickPause();
+       if (self.targets_.stage.Enabled(Button::lblPause)) self.targets_.lifecycle.ClickPause();
      }},
     {"exit", 0,
      [](ScriptRunner& self, const Line&) {
-       if (self.cast_.stage.Enabled(Button::lblExit)) self.cast_.lifecycle.ClickExit();
+       if (self.targets_.stage.Enabled(Button::lblExit)) self.targets_.lifecycle.ClickExit();
      }},
     {"close", 0,
      [](ScriptRunner& self, const Line&) {
-       self.cast_.lifecycle.Close();
-       self.cast_.stage.Closed();
+       self.targets_.lifecycle.Close();
+       self.targets_.stage.Closed();
      }},
     // The ticks are played one at a time by Next, so a watcher sees each.
     {"tick", kAnyArguments,
@@ -217,17 +217,19 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
        self.pending_ticks_ = line.words.size() == 2 ? ParseInteger<long>(line.words[1], 0, 100'000'000) : 1;
      }},
     {"key", 1,
-     [](ScriptRunner& self, const Line& line) { self.cast_.lifecycle.game().HandleKey(ParseInt16(line.words[1])); }},
-    {"spawn", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().SpawnPair(); }},
+     [](ScriptRunner& self, const Line& line) { self.targets_.lifecycle.game().HandleKey(ParseInt16(line.words[1])); }},
+    {"spawn", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().SpawnPair(); }},
     {"find", 0,
-     [](ScriptRunner& self, const Line&) { self.cast_.stage.Counted(self.cast_.lifecycle.game().FindMatches()); }},
+     [](ScriptRunner& self, const Line&) {
+       self.targets_.stage.Counted(self.targets_.lifecycle.game().FindMatches());
+     }},
     {"settle", 1,
      [](ScriptRunner& self, const Line& line) {
-       self.cast_.stage.Settled(self.cast_.lifecycle.game().SettleBoard(ParseInt16(line.words[1], 0, 3)));
+       self.targets_.stage.Settled(self.targets_.lifecycle.game().SettleBoard(ParseInt16(line.words[1], 0, 3)));
      }},
-    {"resolve", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().ResolveBoard(); }},
-    {"rotate", 0, [](ScriptRunner& self, const Line&) { self.cast_.lifecycle.game().RotateGravity(); }},
-    {"dump", 0, [](ScriptRunner& self, const Line&) { self.cast_.stage.Dump(); }},
+    {"resolve", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().ResolveBoard(); }},
+    {"rotate", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().RotateGravity(); }},
+    {"dump", 0, [](ScriptRunner& self, const Line&) { self.targets_.stage.Dump(); }},
 };
 
 void ScriptRunner::Execute(const std::string& text) {
@@ -254,14 +256,14 @@ void ScriptRunner::ReadGrid(bool kinds) {
         throw Malformed{"unexpected character '" + quoted.substr(1, quoted.size() - 2) + "' in a grid line"};
       }
       const auto value = static_cast<std::int16_t>(c == '.' ? 0 : c - '0');
-      Block& cell = cast_.state.Board[row][column];
+      Block& cell = targets_.state.Board[row][column];
       (kinds ? cell.Kind : cell.Lock) = value;
     }
   }
 }
 
 void ScriptRunner::SetVariable(std::string_view name, std::string_view value) {
-  GameState& state = cast_.state;
+  GameState& state = targets_.state;
   const auto flag = [&value] { return ParseInt16(value, kTrue, kFalse); };
   if (name == "Gravity") {
     state.Gravity = ParseInt16(value, 0, 3);
@@ -286,7 +288,7 @@ void ScriptRunner::SetVariable(std::string_view name, std::string_view value) {
   } else if (name == "FirstSpawn") {
     state.FirstSpawn = flag();
   } else if (name == "Interval") {
-    cast_.stage.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+    targets_.stage.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
   } else {
     throw Malformed{"unknown variable " + Quote(name)};
   }

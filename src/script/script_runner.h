@@ -60,7 +60,7 @@ class Stage {
 };
 
 // Everything a script plays on, owned by the caller.
-struct Cast {
+struct ScriptTargets {
   GameState& state;
   Lifecycle& lifecycle;
   Stage& stage;
@@ -68,7 +68,7 @@ struct Cast {
 
 class ScriptRunner {
  public:
-  ScriptRunner(std::istream& script, const Cast& cast) : script_(script), cast_(cast) {}
+  ScriptRunner(std::istream& script, const ScriptTargets& targets) : script_(script), targets_(targets) {}
 
   enum class Step { kCommand, kTick, kEnd };
   // How many blank or comment lines one call passes over at most.
@@ -102,7 +102,7 @@ class ScriptRunner {
   void SetVariable(std::string_view name, std::string_view value);
 
   std::istream& script_;
-  Cast cast_;
+  ScriptTargets targets_;
   int line_number_ = 0;
   long pending_ticks_ = 0;
 };

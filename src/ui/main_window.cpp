@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFile>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "key_codes.h"
 #include "key_map.h"
 #include "window_fit.h"
 
@@ -58,8 +58,7 @@ MainWindow::MainWindow()
   QIcon icon;
   icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/kvz/icon-32.png"))));
   for (int size : {48, 64, 128, 256}) {
-    const QString larger = QStringLiteral(":/kvz/icons/kavolenz-%1.png").arg(size);
-    if (QFile::exists(larger)) icon.addPixmap(QPixmap::fromImage(ReadPng(larger)));
+    icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/kvz/icons/kavolenz-%1.png").arg(size))));
   }
   setWindowIcon(icon);
   setFixedSize(kClientWidth, kClientHeight);
@@ -107,7 +106,8 @@ void MainWindow::BuildPanel() {
   imgLogo = new FramedImage(panel, {4, 454, 36, 36}, Picture(":/kvz/logo.png"));
   lblTitle[1] = new PanelLabel(panel, {42, 454, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kWhite));
   lblTitle[0] = new PanelLabel(panel, {44, 456, 84, 24}, QStringLiteral("KavolenZ"), Heading(21, kBlack));
-  lblVersion = new PanelLabel(panel, {62, 476, 81, 15}, QStringLiteral("Version 0.202 "), Heading(12, kWhite));
+  lblVersion =
+      new PanelLabel(panel, {62, 476, 81, 15}, QStringLiteral("Version " KVZ_VERSION " "), Heading(12, kWhite));
   lblCopy = new PanelLabel(panel, {20, 492, 131, 15}, QStringLiteral("(C) KavolenZ team"), Heading(12, kWhite));
 
   // Front to back; raising from the back leaves the first in front.
@@ -189,7 +189,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!Owns(static_cast<QWidget*>(watched))) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const std::int16_t code = GameKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
-  if (code == 0) return false;
+  if (code == keys::kNone) return false;
   if (handlers_.key) handlers_.key(code);
   return true;
 }

@@ -7,11 +7,11 @@ namespace {
 
 // Runs the lifecycle's handling of an event, recorded when there is a recorder.
 template <typename Call>
-void Hand(replay::Recorder* recorder, replay::Entry entry, std::int16_t key_code, Call call) {
+void RunRecorded(replay::Recorder* recorder, replay::Entry entry, std::int16_t key_code, Call call) {
   if (recorder == nullptr) {
     call();
   } else {
-    recorder->Around(entry, key_code, call);
+    recorder->Record(entry, key_code, call);
   }
 }
 
@@ -20,16 +20,17 @@ void Hand(replay::Recorder* recorder, replay::Entry entry, std::int16_t key_code
 void WireWindow(MainWindow& window, QtTimer& timer, Lifecycle& lifecycle, replay::Recorder* recorder) {
   using replay::Entry;
   WindowHandlers handlers;
-  handlers.start = [&lifecycle, recorder] { Hand(recorder, Entry::kStart, 0, [&] { lifecycle.ClickStart(); }); };
-  handlers.pause = [&lifecycle, recorder] { Hand(recorder, Entry::kPause, 0, [&] { lifecycle.ClickPause(); }); };
-  handlers.exit = [&lifecycle, recorder] { Hand(recorder, Entry::kExit, 0, [&] { lifecycle.ClickExit(); }); };
+  handlers.start = [&lifecycle, recorder] { RunRecorded(recorder, Entry::kStart, 0, [&] { lifecycle.ClickStart(); }); };
+  handlers.pause = [&lifecycle, recorder] { RunRecorded(recorder, Entry::kPause, 0, [&] { lifecycle.ClickPause(); }); };
+  handlers.exit = [&lifecycle, recorder] { RunRecorded(recorder, Entry::kExit, 0, [&] { lifecycle.ClickExit(); }); };
   handlers.copy = [&lifecycle] { lifecycle.ClickCopy(); };
   handlers.key = [&lifecycle, recorder](std::int16_t code) {
-    Hand(recorder, Entry::kKey, code, [&] { lifecycle.game().HandleKey(code); });
+    RunRecorded(recorder, Entry::kKey, code, [&] { lifecycle.game().HandleKey(code); });
   };
-  handlers.close = [&lifecycle, recorder] { Hand(recorder, Entry::kClose, 0, [&] { lifecycle.Close(); }); };
+  handlers.close = [&lifecycle, recorder] { RunRecorded(recorder, Entry::kClose, 0, [&] { lifecycle.Close(); }); };
   window.SetHandlers(std::move(handlers));
-  timer.OnTick([&lifecycle, recorder] { Hand(recorder, Entry::kTick, 0, [&] { lifecycle.game().GameTick(); }); });
+  timer.OnTick(
+      [&lifecycle, recorder] { RunRecorded(recorder, Entry::kTick, 0, [&] { lifecycle.game().GameTick(); }); });
 }
 
 }  // namespace kvz

@@ -115,7 +115,9 @@ TEST(ReplayCommandLine, ReadsTheFileAndTheSpeedOrSaysWhatIsWrong) {
     ASSERT_TRUE(line.replay.has_value());
     EXPECT_EQ(line.replay->file, c.file);
     EXPECT_EQ(line.replay->fastest, c.fastest);
-    if (!c.fastest) EXPECT_EQ(line.replay->speed, c.speed);
+    if (!c.fastest) {
+      EXPECT_EQ(line.replay->speed, c.speed);
+    }
   }
   EXPECT_FALSE(ParseCommandLine({"--no-music"}).replay.has_value());
 }

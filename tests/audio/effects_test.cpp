@@ -25,7 +25,6 @@ TEST(EffectTable, LooksNamesUpInAnyMixOfCapitalsButTrimsNothing) {
       {"Fall", "fall.wav"},
       {"safe", "safe.wav"},
       {"out", "bomb.wav"},
-      {"bomb", "bomb.wav"},
       {"gameover", "gameover.wav"},
       {"GameOver", "gameover.wav"},
       {"Title", "KavolenZ.wav"},
@@ -36,6 +35,8 @@ TEST(EffectTable, LooksNamesUpInAnyMixOfCapitalsButTrimsNothing) {
       {"delete", ""},
       {"touch.wav", ""},
       {"titl", ""},
+      // The bomb's wave is asked for by its path, so its file's stem is no effect name.
+      {"bomb", ""},
       {"t\xc3\xb6uch", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(EffectFileName(c.name), c.file) << "name \"" << c.name << '"';

@@ -115,7 +115,7 @@ TEST_F(FluidSynthPlayerTest, WhatCannotOpenLeavesNothingOpenAndEveryCommandHarml
 
 TEST(FluidSynthPlayerWithoutSoundFont, PlaysNoMusic) {
   FluidSynthPlayer player("/nonexistent/none.sf2", AudioSystem::kSampleRate);
-  EXPECT_FALSE(player.Warm());
+  EXPECT_FALSE(player.Prepare());
   EXPECT_FALSE(player.Open(KVZ_TEST_SONG));
 }
 

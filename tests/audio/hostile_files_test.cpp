@@ -140,10 +140,10 @@ TEST(HostileEffect, PlaysNothingAndCutsWhatPlayed) {
   auto audio = AudioSystem::Open(KVZ_SOUND_DIR, [](std::function<void()>) {});
   ASSERT_NE(audio, nullptr);
   for (const std::string& path : paths) {
-    audio->effects().PlayEffect("Title");
-    ASSERT_TRUE(audio->effects().Playing());
-    ReturnsPromptly([&] { audio->effects().PlayWaveAsync(path); }, folder.Path("Fifo"), path);
-    EXPECT_FALSE(audio->effects().Playing()) << path;
+    audio->effects_for_tests().PlayEffect("Title");
+    ASSERT_TRUE(audio->effects_for_tests().Playing());
+    ReturnsPromptly([&] { audio->effects_for_tests().PlayWaveAsync(path); }, folder.Path("Fifo"), path);
+    EXPECT_FALSE(audio->effects_for_tests().Playing()) << path;
     const auto start = Clock::now();
     ReturnsPromptly([&] { audio->sound().PlayWaveSync(path); }, folder.Path("Fifo"), path);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << path;
@@ -170,7 +170,7 @@ TEST(HostileSoundFont, MeansNoMusicWithoutAWordPrinted) {
     ReturnsPromptly(
         [&] {
           FluidSynthPlayer player(path, AudioSystem::kSampleRate);
-          warm = player.Warm();
+          warm = player.Prepare();
         },
         folder.Path("Fifo"), path);
     const std::string out = ::testing::internal::GetCapturedStdout();
@@ -179,7 +179,7 @@ TEST(HostileSoundFont, MeansNoMusicWithoutAWordPrinted) {
     EXPECT_EQ(out + err, "") << path;
   }
   FluidSynthPlayer real(AudioSystem::kSoundFont, AudioSystem::kSampleRate);
-  EXPECT_TRUE(real.Warm());
+  EXPECT_TRUE(real.Prepare());
 }
 
 }  // namespace

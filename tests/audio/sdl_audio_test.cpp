@@ -76,7 +76,7 @@ TEST(AudioFallback, WithNoUsableDeviceTheLayerOpensSilentlyOnTheDummyDriver) {
   EXPECT_EQ(audio->driver(), "dummy");
   // And the game can use it as usual.
   audio->sound().PlayEffect("Touch");
-  EXPECT_TRUE(audio->effects().Playing());
+  EXPECT_TRUE(audio->effects_for_tests().Playing());
   audio->music().StartMusic(KVZ_TEST_SONG);
   audio->music().StopMusic();
   events.RunPending();
@@ -110,7 +110,7 @@ class EffectsOnDummy : public ::testing::Test {
     audio_ = AudioSystem::Open(KVZ_SOUND_DIR, events_.poster());
     ASSERT_NE(audio_, nullptr);
   }
-  SdlMixerSound& sound() { return audio_->effects(); }
+  SdlMixerSound& sound() { return audio_->effects_for_tests(); }
 
   EventQueue events_;
   std::unique_ptr<AudioSystem> audio_;

@@ -347,20 +347,20 @@ class KeptGames {
   Played Play(std::int16_t plan_below_level, long close_after_ticks = 0) {
     log_.str("");
     Played played;
-    recorder_.Around(replay::Entry::kStart, 0, [&] { lifecycle_.ClickStart(); });
+    recorder_.Record(replay::Entry::kStart, 0, [&] { lifecycle_.ClickStart(); });
     bool planned = false;
     const auto inside = [](const Block& b) {
       return b.X >= kFieldFirst && b.X <= kFieldLast && b.Y >= kFieldFirst && b.Y <= kFieldLast;
     };
     while (recorder_.recording()) {
       if (close_after_ticks > 0 && played.ticks == close_after_ticks) {
-        recorder_.Around(replay::Entry::kClose, 0, [&] { lifecycle_.Close(); });
+        recorder_.Record(replay::Entry::kClose, 0, [&] { lifecycle_.Close(); });
         break;
       }
       if (state_.Level < plan_below_level && state_.KeyReady == kTrue && !planned && inside(state_.CurPair[0]) &&
           inside(state_.CurPair[1])) {
         for (std::int16_t key : testing::PlannedKeys(state_, player_)) {
-          recorder_.Around(replay::Entry::kKey, key, [&] { lifecycle_.game().HandleKey(key); });
+          recorder_.Record(replay::Entry::kKey, key, [&] { lifecycle_.game().HandleKey(key); });
         }
         planned = true;
       }
@@ -370,17 +370,17 @@ class KeptGames {
         // find blocks to freeze.
         const std::int16_t side = std::uniform_int_distribution<int>(0, 1)(player_) == 0 ? keys::kLeft : keys::kRight;
         for (int i = std::uniform_int_distribution<int>(0, 7)(player_); i > 0; --i) {
-          recorder_.Around(replay::Entry::kKey, side, [&] { lifecycle_.game().HandleKey(side); });
+          recorder_.Record(replay::Entry::kKey, side, [&] { lifecycle_.game().HandleKey(side); });
         }
         planned = true;
       }
       if (state_.KeyReady == kFalse) planned = false;
       if (plan_below_level > 0 && std::uniform_int_distribution<int>(0, 9)(player_) == 0) {
         const auto key = keys::kAll[std::uniform_int_distribution<std::size_t>(0, 7)(player_)];
-        recorder_.Around(replay::Entry::kKey, key, [&] { lifecycle_.game().HandleKey(key); });
+        recorder_.Record(replay::Entry::kKey, key, [&] { lifecycle_.game().HandleKey(key); });
       } else {
         ports_.SetNextAnswer("Kim");
-        recorder_.Around(replay::Entry::kTick, 0, [&] { lifecycle_.game().GameTick(); });
+        recorder_.Record(replay::Entry::kTick, 0, [&] { lifecycle_.game().GameTick(); });
         ++played.ticks;
       }
       played.level = std::max(played.level, state_.Level);

@@ -42,7 +42,7 @@ pid_t PlayInAChild(const fs::path& home, const Game& game) {
     return scores.WhileHoldingRecord(high_point, high_name, keep);
   });
   scores.Save(high_point, high_name);
-  shelf.Keep(game.replay, "dump\n", true);
+  shelf.StoreReplay(game.replay, "dump\n", true);
   scores.Save(high_point, high_name);
   std::_Exit(complaints.str().empty() ? 0 : 1);
 }

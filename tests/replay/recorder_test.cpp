@@ -149,7 +149,7 @@ TEST(Replay, EveryDrawIsWrittenSoItReadsBackToTheSameBits) {
   replay::Recorder recorder(state, sink);
   ListedRandom inner(draws);
   replay::RecordedRandom random(inner, recorder);
-  recorder.Around(replay::Entry::kStart, 0, [&] {
+  recorder.Record(replay::Entry::kStart, 0, [&] {
     for (std::size_t i = 0; i < draws.size(); ++i) random.Draw();
   });
   const std::string_view body = recorder.body();
@@ -194,15 +194,15 @@ TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
   for (int tick = 0; tick < 20'000; ++tick) {
     if (!recorder.recording()) {
       // The START click reserves the buffer; that is its one allocation.
-      recorder.Around(replay::Entry::kStart, 0, new_game);
+      recorder.Record(replay::Entry::kStart, 0, new_game);
       ++games;
     }
     const long before = testing::AllocationCount();
     if (tick % 3 == 0) {
       const std::int16_t key = keys::kArrows[static_cast<std::size_t>((tick / 3) % 4)];
-      recorder.Around(replay::Entry::kKey, key, [&] { game.HandleKey(key); });
+      recorder.Record(replay::Entry::kKey, key, [&] { game.HandleKey(key); });
     }
-    recorder.Around(replay::Entry::kTick, 0, [&] { game.GameTick(); });
+    recorder.Record(replay::Entry::kTick, 0, [&] { game.GameTick(); });
     // The event that ends a game writes the file once; that is no tick of a running game.
     if (recorder.recording()) {
       allocations += testing::AllocationCount() - before;
@@ -253,10 +253,10 @@ TEST(Replay, EveryNameAScoreFileCanHoldIsRecordedSoTheReplayPassesTheCheck) {
     replay::RecordedRandom random(inner, recorder);
     Lifecycle lifecycle(state, Ports{display, panel, timer, window, boxes, sound, music, random}, scores,
                         "/nonexistent", &recorder);
-    recorder.Around(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
+    recorder.Record(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
     for (int tick = 0; tick < 30; ++tick)
-      recorder.Around(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
-    recorder.Around(replay::Entry::kClose, 0, [&] { lifecycle.Close(); });
+      recorder.Record(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
+    recorder.Record(replay::Entry::kClose, 0, [&] { lifecycle.Close(); });
     ASSERT_EQ(sink.kept, 1);
 
     const auto fault = replay::CheckReplay(sink.script);
@@ -269,11 +269,11 @@ TEST(ReplayShelf, KeepsTheLastGameAlwaysAndTheRecordGameOnlyOnANewHighScore) {
   TempFolder home;
   std::ostringstream complaints;
   replay::ReplayShelf shelf((home.path() / "kavolenz/replays").string(), complaints);
-  shelf.Keep("# one\n", "dump\n", true);
-  shelf.Keep("# two\n", "dump\n", false);
+  shelf.StoreReplay("# one\n", "dump\n", true);
+  shelf.StoreReplay("# two\n", "dump\n", false);
   EXPECT_EQ(ReadText(shelf.LastPath()), "# two\ndump\n");
   EXPECT_EQ(ReadText(shelf.RecordPath()), "# one\ndump\n");
-  shelf.Keep("# three\n", "dump\n", true);
+  shelf.StoreReplay("# three\n", "dump\n", true);
   EXPECT_EQ(ReadText(shelf.RecordPath()), "# three\ndump\n");
   EXPECT_EQ(complaints.str(), "");
   // Nothing but the two files is left behind.
@@ -307,14 +307,14 @@ TEST(ReplayShelf, AFailedWriteSaysOneLineAndLeavesTheOldReplaysWhole) {
   std::ofstream(home.path() / "blocked") << "x";
   std::ostringstream complaints;
   replay::ReplayShelf blocked((home.path() / "blocked/replays").string(), complaints);
-  blocked.Keep("# h\n", "dump\n", true);
+  blocked.StoreReplay("# h\n", "dump\n", true);
   const std::string said = complaints.str();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("blocked/replays"), std::string::npos);
 
   // A full disk: the write fails past the file size limit, in a child so the limit stays there.
   replay::ReplayShelf shelf((home.path() / "replays").string(), complaints);
-  shelf.Keep("# old\n", "dump\n", true);
+  shelf.StoreReplay("# old\n", "dump\n", true);
   const pid_t child = ::fork();
   if (child == 0) {
     struct rlimit limit {
@@ -324,7 +324,7 @@ TEST(ReplayShelf, AFailedWriteSaysOneLineAndLeavesTheOldReplaysWhole) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::ostringstream quiet;
     replay::ReplayShelf full((home.path() / "replays").string(), quiet);
-    full.Keep("# new\n", std::string(100'000, '#'), true);
+    full.StoreReplay("# new\n", std::string(100'000, '#'), true);
     ::_exit(quiet.str().empty() ? 1 : 0);
   }
   int status = 0;

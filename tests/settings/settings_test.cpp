@@ -244,7 +244,9 @@ TEST(AnOptionChange, KeepsTheModeAndOwnerOfTheFile) {
   dir.Write("kavolenz.conf", "music=on\n");
   ::chmod(dir.File("kavolenz.conf").c_str(), 0600);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(dir.File("kavolenz.conf").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(dir.File("kavolenz.conf").c_str(), 65534, 65534), 0);
+  }
   SettingsStore store(dir.File("kavolenz.conf"), Settings{}, {});
   EXPECT_EQ(store.Change([](Settings& s) { s.music = false; }), "");
   EXPECT_EQ(dir.Read("kavolenz.conf"), "music=off\n");

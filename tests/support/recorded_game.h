@@ -34,7 +34,7 @@ class SeededRandom final : public Random {
 
 class MemorySink final : public replay::ReplaySink {
  public:
-  void Keep(std::string_view header, std::string_view body, bool high_score) override {
+  void StoreReplay(std::string_view header, std::string_view body, bool high_score) override {
     script = std::string(header) + std::string(body);
     ++kept;
     new_high_score = high_score;
@@ -174,7 +174,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
   };
   constexpr std::array<const char*, 5> kNames{"Zed", "", "Bartholomew", "Q", "Ole"};
 
-  recorder.Around(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
+  recorder.Record(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
   RecordedGame game;
   bool pair_planned = false;
   long ticks = 0;
@@ -182,7 +182,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
     if (close_after_ticks > 0 && ticks == close_after_ticks) {
       // The replay dumps before its close, after which the driver reads nothing.
       sim::WriteDump(log, state, ports.Interval());
-      recorder.Around(replay::Entry::kClose, 0, [&] { lifecycle.Close(); });
+      recorder.Record(replay::Entry::kClose, 0, [&] { lifecycle.Close(); });
       ports.Quit();
       break;
     }
@@ -193,7 +193,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
     if (state.Level < plan_below_level && state.KeyReady == kTrue && !pair_planned && inside(state.CurPair[0]) &&
         inside(state.CurPair[1])) {
       for (std::int16_t key : PlannedKeys(state, player)) {
-        recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
+        recorder.Record(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
       }
       pair_planned = true;
     }
@@ -203,16 +203,16 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
       // The window's timer delivers nothing while the interval is 0.
       if (ports.Interval() == 0) continue;
       ports.SetNextAnswer(kNames[static_cast<std::size_t>(pick(0, 4))]);
-      recorder.Around(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
+      recorder.Record(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });
       ++ticks;
     } else if (roll < 93) {
       const auto key = keys::kAll[static_cast<std::size_t>(pick(0, 7))];
-      recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
+      recorder.Record(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
     } else if (roll < 98) {
       const auto key = static_cast<std::int16_t>(pick(0, 255));
-      recorder.Around(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
+      recorder.Record(replay::Entry::kKey, key, [&] { lifecycle.game().HandleKey(key); });
     } else if (ports.Enabled(Button::lblPause)) {
-      recorder.Around(replay::Entry::kPause, 0, [&] { lifecycle.ClickPause(); });
+      recorder.Record(replay::Entry::kPause, 0, [&] { lifecycle.ClickPause(); });
     }
     game.level = std::max(game.level, state.Level);
   }

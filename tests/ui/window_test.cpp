@@ -204,6 +204,12 @@ TEST(Window, CaptionsChangeAndTheHighScoreLabelFollowsItsText) {
   EXPECT_EQ(rig.window.lblPoints->caption(), QStringLiteral("1250 "));
 }
 
+TEST(Window, TheVersionCaptionFollowsTheProjectsVersion) {
+  Rig rig;
+  // The trailing space is part of the caption the panel has always drawn.
+  EXPECT_EQ(rig.window.lblVersion->caption(), QStringLiteral("Version " KVZ_PROJECT_VERSION " "));
+}
+
 TEST(Window, CentresItselfOnTheScreenByItsOuterSize) {
   Rig rig;
   if (rig.window.screen()->availableGeometry().height() < rig.window.frameGeometry().height())

@@ -25,7 +25,7 @@ class Driver final : public script::Stage {
         lifecycle_(state_, Ports{ports_, ports_, ports_, ports_, ports_, ports_, ports_, ports_}, scores_, program_dir,
                    &ports_) {}
 
-  script::Cast cast() { return {state_, lifecycle_, *this}; }
+  script::ScriptTargets targets() { return {state_, lifecycle_, *this}; }
 
   bool Enabled(Button control) const override { return ports_.Enabled(control); }
   std::int32_t Interval() const override { return ports_.Interval(); }
@@ -54,7 +54,7 @@ void Driver::Dump() { WriteDump(out_, state_, ports_.Interval()); }
 
 int RunScript(std::istream& script, std::ostream& out, std::ostream& err, const std::string& program_dir) {
   Driver driver(out, program_dir);
-  script::ScriptRunner runner(script, driver.cast());
+  script::ScriptRunner runner(script, driver.targets());
   try {
     script::RunToEnd(runner);
   } catch (const script::ScriptFault& fault) {
