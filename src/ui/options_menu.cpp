@@ -15,6 +15,7 @@
 #include "audio_switches.h"
 #include "game_pauser.h"
 #include "main_window.h"
+#include "menu_request.h"
 #include "qt_ports.h"
 #include "support_site.h"
 #include "window_scale.h"
@@ -156,28 +157,14 @@ void OptionsMenu::PauseIfPlaying() {
 }
 
 bool OptionsMenu::eventFilter(QObject* watched, QEvent* event) {
-  if (!watched->isWidgetType() || !window_.Owns(static_cast<QWidget*>(watched))) return false;
-  switch (event->type()) {
-    case QEvent::ContextMenu: {
-      // A right click anywhere, or the keyboard's own menu request.
-      const auto* request = static_cast<QContextMenuEvent*>(event);
-      Open(request->reason() == QContextMenuEvent::Mouse ? request->globalPos()
-                                                         : window_.mapToGlobal(window_.rect().center() / 2));
-      return true;
-    }
-    case QEvent::KeyPress: {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const bool menu_key = key->key() == Qt::Key_Menu;
-      const bool shift_f10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
-      if (!menu_key && !shift_f10) return false;
-      Open(window_.mapToGlobal(window_.rect().center() / 2));
-      return true;
-    }
-    case QEvent::WindowDeactivate:
-      if (watched == &window_ && settings_.pause_on_focus_loss) PauseIfPlaying();
-      return false;
-    default: return false;
+  // A right click anywhere, or the keyboard's own menu request.
+  if (const std::optional<QPoint> at = MenuRequested(window_, watched, event)) {
+    Open(*at);
+    return true;
   }
+  if (event->type() == QEvent::WindowDeactivate && watched == &window_ && settings_.pause_on_focus_loss)
+    PauseIfPlaying();
+  return false;
 }
 
 }  // namespace kvz

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "main_window.h"
+#include "menu_request.h"
 #include "replay_file.h"
 #include "replay_playback.h"
 #include "settings.h"
@@ -216,24 +217,10 @@ void ReplayWindow::ShowTitle() {
 void ReplayWindow::OpenMenu(QPoint global) { menu_->popup(global); }
 
 bool ReplayWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (!watched->isWidgetType() || !window_.Owns(static_cast<QWidget*>(watched))) return false;
-  switch (event->type()) {
-    case QEvent::ContextMenu: {
-      const auto* request = static_cast<QContextMenuEvent*>(event);
-      OpenMenu(request->reason() == QContextMenuEvent::Mouse ? request->globalPos()
-                                                             : window_.mapToGlobal(window_.rect().center() / 2));
-      return true;
-    }
-    case QEvent::KeyPress: {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const bool menu_key = key->key() == Qt::Key_Menu;
-      const bool shift_f10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
-      if (!menu_key && !shift_f10) return false;
-      OpenMenu(window_.mapToGlobal(window_.rect().center() / 2));
-      return true;
-    }
-    default: return false;
-  }
+  const std::optional<QPoint> at = MenuRequested(window_, watched, event);
+  if (!at) return false;
+  OpenMenu(*at);
+  return true;
 }
 
 }  // namespace kvz
