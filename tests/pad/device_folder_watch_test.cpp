@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device_folder_watch.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 // A fresh, empty scratch folder per test; the device folder is made inside it when a test wants one.
 fs::path Scratch() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path path = fs::path(::testing::TempDir()) / (std::string("kvz-watch-") + info->name());
-  fs::remove_all(path);
+  static const kvz::testing::TempDir process_scratch;
+  const fs::path path = fs::path(process_scratch.path()) / info->name();
   fs::create_directories(path);
   return path;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdl_game_pads.h"
+#include "temp_dir.h"
 #include "virtual_pad.h"
 
 namespace kvz {
@@ -157,8 +158,8 @@ TEST(SdlGamePads, PadsPluggedInBeforeAndAfterTheStartAreSeenAndUnpluggingForgets
 // second while udev and SDL catch up, and goes back to waiting. Where nothing can be watched, it looks
 // every two seconds.
 TEST(SdlGamePads, WithNoPadOnlyAChangeInTheDeviceFolderStartsAShortSpellOfLooking) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "kvz-pads-input";
-  std::filesystem::remove_all(folder);
+  const kvz::testing::TempDir scratch;
+  const std::filesystem::path folder = std::filesystem::path(scratch.path()) / "input";
   std::filesystem::create_directories(folder);
   auto pads = SdlGamePads::Open("", folder.string());
   ASSERT_NE(pads, nullptr);
@@ -184,7 +185,8 @@ TEST(SdlGamePads, WithNoPadOnlyAChangeInTheDeviceFolderStartsAShortSpellOfLookin
 }
 
 TEST(SdlGamePads, MappingsComeFromTheSettingsFolderFileAndAreThereBeforeAnyPadOpens) {
-  const std::string path = ::testing::TempDir() + "kvz-gamecontrollerdb.txt";
+  const kvz::testing::TempDir scratch;
+  const std::string path = scratch.File("gamecontrollerdb.txt");
   {
     std::ofstream file(path);
     file << "# a comment line\n"

@@ -14,6 +14,7 @@
 #include "pad_driver.h"
 #include "rig.h"
 #include "sdl_game_pads.h"
+#include "temp_dir.h"
 #include "virtual_pad.h"
 
 namespace kvz::test {
@@ -41,13 +42,13 @@ class PadRig {
   }
 
   // A device folder of the test's own, standing for /dev/input.
-  static std::string DeviceFolder() {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "kvz-pad-rig-input";
-    std::filesystem::remove_all(folder);
+  std::string DeviceFolder() const {
+    const std::filesystem::path folder = std::filesystem::path(scratch.path()) / "input";
     std::filesystem::create_directories(folder);
     return folder.string();
   }
 
+  const kvz::testing::TempDir scratch;
   const std::string device_folder = DeviceFolder();
   Rig rig;
   std::unique_ptr<SdlGamePads> pads;
