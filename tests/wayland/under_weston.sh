@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The game natively on Wayland, under a headless weston started here and ended by its PID: the real program
 # starts, runs and ends through its close steps on SIGTERM with nothing on stderr; then a game is played in
-# the real window with Qt's own input events.
-# Usage: under_weston.sh GAME PLAY_PROGRAM
+# the real window with Qt's own input events; then the window is maximized and brought back.
+# Usage: under_weston.sh GAME PLAY_PROGRAM MAXIMIZE_PROGRAM
 set -euo pipefail
 game=$(realpath "$1")
 play=$(realpath "$2")
+maximize=$(realpath "$3")
 work=$(mktemp -d)
 weston_pid=""
 game_pid=""
@@ -22,7 +23,8 @@ trap cleanup EXIT
 # A private runtime folder, so the socket name cannot meet another test's compositor.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-weston --backend=headless-backend.so --socket=kvz-wayland --idle-time=0 >"$work/weston.log" 2>&1 &
+# Large enough that a maximized window shows the picture twice its size.
+weston --backend=headless-backend.so --width=1600 --height=1200 --socket=kvz-wayland --idle-time=0 >"$work/weston.log" 2>&1 &
 weston_pid=$!
 for _ in $(seq 100); do
   [ -S "$XDG_RUNTIME_DIR/kvz-wayland" ] && break
@@ -66,3 +68,9 @@ status=0
 echo "play exit status $status"
 echo "play stderr bytes: $(wc -c <"$work/play-stderr.txt")"
 cat "$work/play-stderr.txt"
+
+status=0
+"$maximize" 2>"$work/maximize-stderr.txt" || status=$?
+echo "maximize exit status $status"
+echo "maximize stderr bytes: $(wc -c <"$work/maximize-stderr.txt")"
+cat "$work/maximize-stderr.txt"
