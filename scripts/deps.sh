@@ -20,8 +20,8 @@ kvz_packages=(
   xvfb xauth xdotool x11-utils libxcb1-dev dbus-daemon
   # the desktop entry's and the metainfo's validators
   appstream desktop-file-utils
-  # the Debian package and its check, the game on Wayland
-  dpkg-dev lintian file weston qt6-wayland
+  # the Debian package and its check, the game on Wayland (python3 reads weston's screenshots)
+  dpkg-dev lintian file weston qt6-wayland python3
   # tools/gen-music/listen.sh, the songs' preview
   fluidsynth bc
 )

@@ -23,6 +23,11 @@ int FullScreenFactor(Size client, Size screen) {
   return std::max(1, std::min(screen.width / client.width, screen.height / client.height));
 }
 
+Enlargement CentredIn(Size client, Size area) {
+  const int factor = FullScreenFactor(client, area);
+  return {factor, (area.width - client.width * factor) / 2, (area.height - client.height * factor) / 2};
+}
+
 namespace {
 
 // One axis: centred on `centre2 / 2` (twice the centre, so a half pixel is not lost), then inside.

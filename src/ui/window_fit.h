@@ -37,6 +37,15 @@ int LargestFitting(Size client, int wanted, Margins frame, Size available);
 // The largest whole factor at which the client area fills no more than `screen` (full screen, no frame).
 int FullScreenFactor(Size client, Size screen);
 
+// The client area enlarged by the largest whole factor `area` holds, centred in it on whole pixels (the
+// odd pixel goes right and down).
+struct Enlargement {
+  int factor = 1;
+  int left = 0;
+  int top = 0;
+};
+Enlargement CentredIn(Size client, Size area);
+
 // Where a window of outer size `outer` goes after a change of size: centred on the centre of `before` (its
 // frame before the change), then moved wholly inside `available`; one larger than the area keeps its
 // top-left corner in the area, so its title bar and close box stay reachable.

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "main_window.h"
 #include "settings.h"
@@ -27,14 +28,23 @@ bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 
 }  // namespace
 
-WindowScale::WindowScale(MainWindow& window) : QObject(&window), window_(window) {
+WindowScale::WindowScale(MainWindow& window) : QObject(&window), window_(window), follows_compositor_(OnWayland()) {
   QCoreApplication::instance()->installEventFilter(this);
+  // No bounds either way: Qt holds a window inside its bounds even against the compositor's size, and a
+  // screen made small by QT_SCALE_FACTOR can give a maximized size below the picture's own.
+  if (follows_compositor_) {
+    window_.setMinimumSize(0, 0);
+    window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
 }
 
 WindowScale::~WindowScale() {
   QCoreApplication::instance()->removeEventFilter(this);
   // The client area belongs to the window, not to the scene that may be holding it.
-  if (shown_factor_ > 1 || full_screen_) Show(1, {0, 0});
+  if (view_ != nullptr && view_->isVisible()) {
+    full_screen_ = false;
+    Show(1, {0, 0});
+  }
 }
 
 fit::Margins WindowScale::Frame() const {
@@ -67,11 +77,65 @@ void WindowScale::Set(int factor) {
     return;
   }
   if (factor == factor_) return;
-  const QRect before = window_.frameGeometry();
   factor_ = factor;
+  if (follows_compositor_) {
+    AskForChosenSize();
+    FollowSize();
+    return;
+  }
+  const QRect before = window_.frameGeometry();
   Show(factor, {0, 0});
   window_.setFixedSize(MainWindow::kClientWidth * factor, MainWindow::kClientHeight * factor);
   KeepInside(before);
+}
+
+void WindowScale::AskForChosenSize() {
+  // A maximized or full-screen window must keep the compositor's size to the pixel; the chosen size
+  // follows when the compositor hands the size back.
+  if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  window_.resize(MainWindow::kClientWidth * factor_, MainWindow::kClientHeight * factor_);
+}
+
+void WindowScale::FollowSize() {
+  const QSize now = window_.size();
+  const QSize chosen(MainWindow::kClientWidth * factor_, MainWindow::kClientHeight * factor_);
+  if (!full_screen_ && now == chosen) {
+    if (backdrop_ != nullptr) backdrop_->hide();
+    Show(factor_, {0, 0});
+    return;
+  }
+  const fit::Enlargement shown = fit::CentredIn(kClient, {now.width(), now.height()});
+  ShowBackdrop(now);
+  Show(shown.factor, {shown.left, shown.top});
+}
+
+void WindowScale::OnWindowStateChange() {
+  // The compositor may end a full screen of ours itself (its own key for it).
+  if (full_screen_ && !(window_.windowState() & Qt::WindowFullScreen)) full_screen_ = false;
+  FollowSize();
+}
+
+void WindowScale::OnResize() {
+  // Out of a maximize or a full screen the compositor hands back a size of its own (the one before, or
+  // one reckoned from the frame it saw), and an edge of the title bar's frame drags the window to any size:
+  // a window in neither state keeps the chosen size, as it does where the size is fixed. The state has
+  // arrived by now: Qt reports a compositor's state before the size that comes with it.
+  if (!full_screen_ && window_.size() != QSize(MainWindow::kClientWidth * factor_, MainWindow::kClientHeight * factor_))
+    AskForChosenSize();
+  FollowSize();
+}
+
+void WindowScale::ShowBackdrop(QSize size) {
+  if (backdrop_ == nullptr) {
+    backdrop_ = new QWidget(&window_);
+    QPalette black = backdrop_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    backdrop_->setPalette(black);
+    backdrop_->setAutoFillBackground(true);
+  }
+  backdrop_->setGeometry(0, 0, size.width(), size.height());
+  backdrop_->show();
+  backdrop_->lower();
 }
 
 void WindowScale::KeepInside(const QRect& before) {
@@ -88,28 +152,28 @@ void WindowScale::KeepInside(const QRect& before) {
 
 void WindowScale::SetFullScreen(bool on) {
   if (on == full_screen_) return;
+  if (follows_compositor_) {
+    // The compositor sizes the window; the picture follows once it has. Leaving goes back to what the
+    // window was before, maximized included.
+    full_screen_ = on;
+    const Qt::WindowStates states = window_.windowState();
+    window_.setWindowState(on ? states | Qt::WindowFullScreen : states & ~Qt::WindowFullScreen);
+    FollowSize();
+    return;
+  }
   if (on) {
     const QScreen* screen = window_.screen();
     if (screen == nullptr) return;
     before_full_screen_ = window_.frameGeometry();
     const QSize whole = screen->geometry().size();
-    const int factor = fit::FullScreenFactor(kClient, {whole.width(), whole.height()});
+    const fit::Enlargement shown = fit::CentredIn(kClient, {whole.width(), whole.height()});
     full_screen_ = true;
     window_.setMinimumSize(0, 0);
     window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window_.resize(whole);
-    if (backdrop_ == nullptr) {
-      backdrop_ = new QWidget(&window_);
-      QPalette black = backdrop_->palette();
-      black.setColor(QPalette::Window, Qt::black);
-      backdrop_->setPalette(black);
-      backdrop_->setAutoFillBackground(true);
-    }
-    backdrop_->setGeometry(0, 0, whole.width(), whole.height());
-    backdrop_->show();
-    backdrop_->lower();
+    ShowBackdrop(whole);
     // Whole pixels on either side, so every enlarged pixel starts on a screen pixel.
-    Show(factor, {(whole.width() - kClient.width * factor) / 2, (whole.height() - kClient.height * factor) / 2});
+    Show(shown.factor, {shown.left, shown.top});
     window_.showFullScreen();
   } else {
     full_screen_ = false;
@@ -206,6 +270,12 @@ bool WindowScale::eventFilter(QObject* watched, QEvent* event) {
       SetFullScreen(false);
       return true;
     }
+    case QEvent::Resize:
+      if (follows_compositor_ && watched == &window_) OnResize();
+      return false;
+    case QEvent::WindowStateChange:
+      if (follows_compositor_ && watched == &window_) OnWindowStateChange();
+      return false;
     default: return false;
   }
 }

@@ -1,10 +1,13 @@
 // The Window size option: the whole client area shown 1, 2 or 3 times larger, pixel for pixel, each size
 // offered only where it fits the screen; and the full screen, the largest whole enlargement centred on black.
+// On Wayland the window takes the size the compositor imposes (maximized, full screen by the compositor's
+// own key) and shows the picture there as the full screen does; in any other state it keeps the chosen size.
 #pragma once
 
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include "window_fit.h"
 
@@ -47,10 +50,22 @@ class WindowScale final : public QObject {
  private:
   // Shows the client area `factor` times larger at `origin` of the window.
   void Show(int factor, QPoint origin);
+  // Black over the whole `size` of the window, behind the enlarged picture.
+  void ShowBackdrop(QSize size);
   fit::Margins Frame() const;
   void KeepInside(const QRect& before);
+  // Wayland: the window at the chosen size when the compositor leaves its size to us, and the picture laid
+  // out for the size the window has now.
+  void AskForChosenSize();
+  void FollowSize();
+  void OnWindowStateChange();
+  void OnResize();
 
   MainWindow& window_;
+  // Under Wayland a maximize is the compositor's to decide (Qt's own title bar offers it whatever the
+  // window's flags say), and the window must then take the compositor's size exactly: a fixed size there
+  // ends the connection with a protocol error. So there the window never fixes its size.
+  const bool follows_compositor_;
   int factor_ = 1;
   bool full_screen_ = false;
   int shown_factor_ = 1;

@@ -67,6 +67,28 @@ TEST(WindowFit, TheFullScreenTakesTheLargestWholeFactor) {
   EXPECT_EQ(fit::FullScreenFactor(kClient, {640, 480}), 1);
 }
 
+TEST(WindowFit, TheEnlargedPictureIsCentredOnWholePixels) {
+  struct Case {
+    const char* name;
+    fit::Size area;
+    fit::Enlargement shown;
+  };
+  const Case cases[] = {
+      {"the picture's own size", {666, 511}, {1, 0, 0}},
+      // A compositor's maximized sizes below a 32-pixel panel: the odd pixel left over goes right and down.
+      {"1024x640 maximized", {1018, 575}, {1, 176, 32}},
+      {"1600x1200 maximized", {1594, 1135}, {2, 131, 56}},
+      {"1920x1080 full screen", {1920, 1080}, {2, 294, 29}},
+      {"2560x1600 full screen", {2560, 1600}, {3, 281, 33}},
+  };
+  for (const Case& c : cases) {
+    const fit::Enlargement got = fit::CentredIn(kClient, c.area);
+    EXPECT_EQ(got.factor, c.shown.factor) << c.name;
+    EXPECT_EQ(got.left, c.shown.left) << c.name;
+    EXPECT_EQ(got.top, c.shown.top) << c.name;
+  }
+}
+
 TEST(WindowFit, AResizedWindowIsCentredWhereItWasAndKeptInsideTheArea) {
   const fit::Rect area{0, 0, 1920, 1080};
   struct Case {

@@ -9,15 +9,9 @@
 #include <cstdio>
 
 #include "../ui/rig.h"
+#include "finding.h"
 
-namespace {
-
-int Fail(const char* what) {
-  std::printf("FAILED: %s\n", what);
-  return 1;
-}
-
-}  // namespace
+using kvz::test::Fail;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
