@@ -35,7 +35,7 @@ unset DISPLAY
 
 # The real program, in a folder of its own so the high score it saves is this run's.
 mkdir "$work/game"
-cp "$game" "$(dirname "$game")"/*.wav "$(dirname "$game")"/*.mid "$(dirname "$game")"/*.ogg "$work/game/"
+cp "$game" "$(dirname "$game")/libkvz-sound.so" "$(dirname "$game")"/*.wav "$(dirname "$game")"/*.mid "$(dirname "$game")"/*.ogg "$work/game/"
 "$work/game/kavolenz" 2>"$work/game-stderr.txt" &
 game_pid=$!
 # The title screen waits for input: once the game's CPU time stops growing it is in its event loop, where
