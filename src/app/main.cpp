@@ -247,19 +247,31 @@ int main(int argc, char* argv[]) {
                                     },
                                     [&window] { return window.frameGeometry(); }};
   kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath(), watch_hooks);
-  kvz::BestGamesWindow best_window(
-      window, best_games, [&best_keeper] { return best_keeper.last_entry(); },
-      [&window, &watch_hooks, game = program.string()](const std::string& file) {
-        kvz::WatchReplay(&window, game, file, watch_hooks);
-      });
-  options.AddItem(
-      QStringLiteral("&Best games…"), [&best_window] { best_window.Open(); }, QKeySequence(Qt::CTRL | Qt::Key_B));
+  // Best games and How to play are built on their first open: their widgets cost the start tens of
+  // milliseconds, and most runs never open them.
+  std::unique_ptr<kvz::BestGamesWindow> best_window;
+  const auto open_best_games = [&] {
+    if (!best_window) {
+      best_window = std::make_unique<kvz::BestGamesWindow>(
+          window, best_games, [&best_keeper] { return best_keeper.last_entry(); },
+          [&window, &watch_hooks, game = program.string()](const std::string& file) {
+            kvz::WatchReplay(&window, game, file, watch_hooks);
+          });
+      pauser.HoldWhileShown(*best_window);
+    }
+    best_window->Open();
+  };
+  options.AddItem(QStringLiteral("&Best games…"), open_best_games, QKeySequence(Qt::CTRL | Qt::Key_B));
   pauser.HoldWhileShown(options.menu());
-  pauser.HoldWhileShown(best_window);
   // The keyboard's commands, their menu section and the panel's tooltips; How to play holds the game too.
-  kvz::HowToPlay how_to_play(window);
-  pauser.HoldWhileShown(how_to_play);
-  kvz::KeyboardCommands commands(window, [&how_to_play] { how_to_play.Open(); });
+  std::unique_ptr<kvz::HowToPlay> how_to_play;
+  kvz::KeyboardCommands commands(window, [&] {
+    if (!how_to_play) {
+      how_to_play = std::make_unique<kvz::HowToPlay>(window);
+      pauser.HoldWhileShown(*how_to_play);
+    }
+    how_to_play->Open();
+  });
   kvz::AddCommandItems(options, commands, window);
   kvz::SetPanelTips(window);
 
