@@ -136,8 +136,9 @@ for program in ${programs//,/ }; do
         # gives with symbolic links resolved.
         ln "$build/kavolenz" "$farm/kavolenz" 2>/dev/null || cp "$build/kavolenz" "$farm/kavolenz"
         ln -s "$build"/*.wav "$farm/"
-        # The live synthesiser's module, and the song's rendered sound under every name unless --live.
-        ln -s "$build/libkvz-live-music.so" "$farm/"
+        # The game's modules (the sound, the live synthesiser), and the song's rendered sound under every
+        # name unless --live.
+        ln -s "$build/libkvz-sound.so" "$build/libkvz-live-music.so" "$farm/"
         for name in "${all_songs[@]}"; do
           ln -s "$build/$song.mid" "$farm/$name.mid"
           [ $live = 1 ] || ln -s "$build/$song.ogg" "$farm/$name.ogg"

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "after_first_paint.h"
-#include "audio/audio_system.h"
-#include "audio/song_player.h"
-#include "sdl_game_pads.h"
+#include "audio/module_loader.h"
+#include "audio/sound_module_slot.h"
 
 #include "audio_switches.h"
 #include "best_games_file.h"
@@ -128,16 +127,13 @@ int main(int argc, char* argv[]) {
   const std::string program_dir = program.parent_path().string();
   const kvz::GameLayout layout = kvz::FindGameLayout(program_dir, KVZ_INSTALLED_DATA);
 
-  // Nothing of the sound runs before the window's first paint (see OpenAudioAndPads). Completion reports
-  // of the music run on the window's thread.
-  const kvz::Poster post = [](std::function<void()> call) {
-    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-  };
-  // A replaced song is synthesised live by a module of ours, beside the executable or installed with it.
-  const std::string live_synth =
-      (layout.installed ? program_dir + "/" + KVZ_INSTALLED_LIB : program_dir) + "/" + kvz::kLiveSynthModule;
-  const std::unique_ptr<kvz::AudioSystem> audio =
-      kvz::AudioSystem::Create(layout.data_dir, post, kvz::AudioSystem::kSoundFont, live_synth);
+  // Nothing of the sound is even loaded before the window's first paint (see below): the rules' requests
+  // wait in the slot until then. Completion reports of the music run on the window's thread.
+  kvz::SoundModuleSlot audio;
+  const kvz::SoundModuleSetup sound_setup{
+      layout.data_dir,
+      [](std::function<void()> call) { QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection); },
+      kvz::ModuleFolder(program_dir, layout.installed, KVZ_INSTALLED_LIB)};
 
   // A replay's window is told apart from the game's by the desktop (its window class).
   if (watching) qputenv("RESOURCE_NAME", "kavolenz-replay");
@@ -149,35 +145,36 @@ int main(int argc, char* argv[]) {
 
   kvz::GameState state;
   kvz::MainWindow window;
-  // What the player waits for at the start is the window: the sound device, the title sound and the
-  // game pads follow its first paint. The device opens on a thread of its own and is looked for a little
-  // while, so a sound server that never answers cannot hold the window; the title sound, asked for at
-  // the window's load, starts when the device is there. A replay being watched takes no input but the
-  // close, so it opens no pad. SDL starts its subsystems one at a time: the pads once the device is there
-  // (or given up), so the title sound waits for the device only.
-  std::unique_ptr<kvz::SdlGamePads> pads;
+  // What the player waits for at the start is the window: the sound module (SDL and all it brings), the
+  // sound device, the title sound and the game pads follow its first paint. The device opens on a thread
+  // of its own and is looked for a little while, so a sound server that never answers cannot hold the
+  // window; the title sound, asked for at the window's load, starts when the device is there. A replay
+  // being watched takes no input but the close, so it opens no pad. SDL starts its subsystems one at a
+  // time: the pads once the device is there (or given up), so the title sound waits for the device only.
+  std::unique_ptr<kvz::PadSource> pads;
   std::unique_ptr<kvz::PadDriver> pad_driver;
   kvz::AfterFirstPaint(window, [&] {
-    audio->OpenDevice();
+    audio.Fill(kvz::LoadSoundModule(sound_setup.module_dir + "/" + kvz::kSoundModule, sound_setup, std::cerr));
+    kvz::SoundModule* module = audio.module();
+    if (module == nullptr) return;
+    module->OpenDevice();
     auto* look = new QTimer(&window);
     const auto deadline = std::chrono::steady_clock::now() + kAudioStartWait;
-    QObject::connect(look, &QTimer::timeout, look, [&, look, deadline] {
+    QObject::connect(look, &QTimer::timeout, look, [&, module, look, deadline] {
       const auto now = std::chrono::steady_clock::now();
-      if (!audio->WaitForDevice(now) && now < deadline) return;
+      if (!module->WaitForDevice(now) && now < deadline) return;
       look->deleteLater();
-      if (!watching) {
-        pads = kvz::SdlGamePads::Open(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt");
-        if (pads) {
-          for (const std::string& problem : pads->mapping_problems()) std::cerr << "kavolenz: " << problem << '\n';
-          pad_driver = std::make_unique<kvz::PadDriver>(window, *pads);
-        }
-      }
+      if (watching) return;
+      std::vector<std::string> problems;
+      pads = module->OpenPads(settings_dir.empty() ? std::string() : settings_dir + "/gamecontrollerdb.txt", problems);
+      for (const std::string& problem : problems) std::cerr << "kavolenz: " << problem << '\n';
+      if (pads) pad_driver = std::make_unique<kvz::PadDriver>(window, *pads);
     });
     look->start(kAudioLookInterval);
   });
-  kvz::SwitchableSound sound(audio->sound(), settings.in_force().effects);
-  kvz::SwitchableMusic music(audio->music(), settings.in_force().music);
-  music.OnGame([&audio](bool running) { audio->HoldDevice(running); });
+  kvz::SwitchableSound sound(audio.sound(), settings.in_force().effects);
+  kvz::SwitchableMusic music(audio.music(), settings.in_force().music);
+  music.OnGame([&audio](bool running) { audio.HoldDevice(running); });
   kvz::WindowScale scale(window);
   // A size the screen cannot hold starts at the largest it can; the saved option is left as it is.
   const int wanted_scale = settings.in_force().scale;
@@ -250,19 +247,31 @@ int main(int argc, char* argv[]) {
                                     },
                                     [&window] { return window.frameGeometry(); }};
   kvz::AddReplayItems(options, program.string(), shelf.LastPath(), shelf.RecordPath(), watch_hooks);
-  kvz::BestGamesWindow best_window(
-      window, best_games, [&best_keeper] { return best_keeper.last_entry(); },
-      [&window, &watch_hooks, game = program.string()](const std::string& file) {
-        kvz::WatchReplay(&window, game, file, watch_hooks);
-      });
-  options.AddItem(
-      QStringLiteral("&Best games…"), [&best_window] { best_window.Open(); }, QKeySequence(Qt::CTRL | Qt::Key_B));
+  // Best games and How to play are built on their first open: their widgets cost the start tens of
+  // milliseconds, and most runs never open them.
+  std::unique_ptr<kvz::BestGamesWindow> best_window;
+  const auto open_best_games = [&] {
+    if (!best_window) {
+      best_window = std::make_unique<kvz::BestGamesWindow>(
+          window, best_games, [&best_keeper] { return best_keeper.last_entry(); },
+          [&window, &watch_hooks, game = program.string()](const std::string& file) {
+            kvz::WatchReplay(&window, game, file, watch_hooks);
+          });
+      pauser.HoldWhileShown(*best_window);
+    }
+    best_window->Open();
+  };
+  options.AddItem(QStringLiteral("&Best games…"), open_best_games, QKeySequence(Qt::CTRL | Qt::Key_B));
   pauser.HoldWhileShown(options.menu());
-  pauser.HoldWhileShown(best_window);
   // The keyboard's commands, their menu section and the panel's tooltips; How to play holds the game too.
-  kvz::HowToPlay how_to_play(window);
-  pauser.HoldWhileShown(how_to_play);
-  kvz::KeyboardCommands commands(window, [&how_to_play] { how_to_play.Open(); });
+  std::unique_ptr<kvz::HowToPlay> how_to_play;
+  kvz::KeyboardCommands commands(window, [&] {
+    if (!how_to_play) {
+      how_to_play = std::make_unique<kvz::HowToPlay>(window);
+      pauser.HoldWhileShown(*how_to_play);
+    }
+    how_to_play->Open();
+  });
   kvz::AddCommandItems(options, commands, window);
   kvz::SetPanelTips(window);
 

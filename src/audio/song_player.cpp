@@ -1,8 +1,6 @@
 // Streamed or live: the choice made at each song's opening.
 #include "audio/song_player.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "audio/live_synth_entry.h"
+#include "audio/module_loader.h"
 #include "audio/song_tags.h"
 #include "read_file.h"
 
@@ -21,16 +20,10 @@ namespace kvz {
 
 std::unique_ptr<RenderingPlayer> LoadLiveSynth(const std::string& path, const std::string& soundfont_path,
                                                int sample_rate) {
-  // Never closed: the player it makes runs its code until the program ends.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* why = dlerror();
-    std::cerr << "kavolenz: a replaced song plays silent: " << (why ? why : path.c_str()) << "\n";
-    return nullptr;
-  }
-  const auto make = reinterpret_cast<LiveSynthFactory>(dlsym(module, kLiveSynthFactoryName));
+  std::string why;
+  const auto make = ModuleEntry<LiveSynthFactory>(path, kLiveSynthFactoryName, why);
   if (make == nullptr) {
-    std::cerr << "kavolenz: a replaced song plays silent: " << path << " is not the game's live synthesiser\n";
+    std::cerr << "kavolenz: a replaced song plays silent: " << why << "\n";
     return nullptr;
   }
   return std::unique_ptr<RenderingPlayer>(make(soundfont_path.c_str(), sample_rate));

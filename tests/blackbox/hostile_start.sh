@@ -17,7 +17,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp "$build/kavolenz" "$build"/*.wav "$build"/*.mid "$build"/*.ogg "$work/"
+cp "$build/kavolenz" "$build/libkvz-sound.so" "$build"/*.wav "$build"/*.mid "$build"/*.ogg "$work/"
 export XDG_RUNTIME_DIR="$work/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The replay of the game played below goes to this run's folder, not the user's.
 export XDG_DATA_HOME="$work/data"

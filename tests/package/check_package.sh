@@ -19,6 +19,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/list"
 for path in ./usr/games/kavolenz ./usr/share/games/kavolenz/installed ./usr/share/games/kavolenz/bomb.wav \
             ./usr/share/games/kavolenz/KavolenZ.wav ./usr/share/games/kavolenz/BigBand.mid \
             ./usr/share/games/kavolenz/BigBand.ogg ./usr/lib/x86_64-linux-gnu/kavolenz/libkvz-live-music.so \
+            ./usr/lib/x86_64-linux-gnu/kavolenz/libkvz-sound.so \
             ./usr/share/applications/kavolenz.desktop ./usr/share/metainfo/example.kavolenz.kavolenz.metainfo.xml \
             ./usr/share/icons/hicolor/32x32/apps/kavolenz.png ./usr/share/icons/hicolor/256x256/apps/kavolenz.png \
             ./usr/share/man/man6/kavolenz.6.gz ./usr/share/doc/kavolenz/copyright \

@@ -6,7 +6,7 @@
 # Usage: copy_game WORK GAME
 copy_game() {
   mkdir "$1/game"
-  cp "$2" "$(dirname "$2")"/*.wav "$(dirname "$2")"/*.mid "$(dirname "$2")"/*.ogg "$1/game/"
+  cp "$2" "$(dirname "$2")/libkvz-sound.so" "$(dirname "$2")"/*.wav "$(dirname "$2")"/*.mid "$(dirname "$2")"/*.ogg "$1/game/"
 }
 
 # Ends what a check started: the game at once (game_pid, when set), weston by its PID (weston_pid).
