@@ -20,12 +20,12 @@ deb=$(scripts/package.sh build)
 tests/package/check_package.sh "$deb"
 
 echo "== build-asan/: the core's tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-cmake --preset asan >/dev/null
+cmake --preset asan -DKVZ_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 echo "== build-fuzz/: the high-score loader and the replay reader under libFuzzer =="
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DKVZ_WERROR=ON >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 corpus=$(mktemp -d)
 cp tests/lifecycle/fuzz-seeds/* "$corpus"/ 2>/dev/null || true

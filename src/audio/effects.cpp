@@ -1,25 +1,36 @@
 // The effect table and the wave-path rule.
 #include "audio/effects.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "media_names.h"
+
 namespace kvz {
 
 namespace {
 
-// "out" borrows the bomb's file; the bomb itself is played by its path, never by an effect name.
+// Each effect name and the sound it plays. "out" borrows the bomb's sound; the bomb itself is played by
+// its path, never by an effect name.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kEffects{{
-    {"del", "delete.wav"},
-    {"fall", "fall.wav"},
-    {"gameover", "gameover.wav"},
-    {"out", "bomb.wav"},
-    {"safe", "safe.wav"},
-    {"touch", "touch.wav"},
-    {"title", "KavolenZ.wav"},
+    {"del", "delete"},
+    {"fall", "fall"},
+    {"gameover", "gameover"},
+    {"out", "bomb"},
+    {"safe", "safe"},
+    {"touch", "touch"},
+    {"title", "KavolenZ"},
 }};
+
+constexpr bool EverySoundIsMade() {
+  for (const auto& effect : kEffects)
+    if (std::find(media::kSounds.begin(), media::kSounds.end(), effect.second) == media::kSounds.end()) return false;
+  return true;
+}
+static_assert(EverySoundIsMade(), "an effect plays a sound that assets/media.cmake does not list");
 
 bool IsFile(const std::filesystem::path& path) {
   std::error_code error;
@@ -34,8 +45,8 @@ std::string EffectFileName(std::string_view name) {
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  for (const auto& [effect, file] : kEffects) {
-    if (lower == effect) return std::string(file);
+  for (const auto& [effect, sound] : kEffects) {
+    if (lower == effect) return std::string(sound) + ".wav";
   }
   return {};
 }

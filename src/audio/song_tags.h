@@ -14,7 +14,7 @@ std::string RenderedSongPath(const std::string& midi_path);
 // The fingerprint of a song's bytes (64-bit FNV-1a, in hexadecimal): a replaced song differs from it.
 std::string SongFingerprint(std::string_view midi_bytes);
 
-// Tag names, as comments of the Ogg Vorbis stream: the first frame of the loop and its length, in frames
+// Tag names, as Vorbis comments of the Ogg FLAC stream: the first frame of the loop and its length, in frames
 // (the names other players read too), and the fingerprint of the song the sound was rendered from.
 inline constexpr std::string_view kLoopStartTag = "LOOPSTART";
 inline constexpr std::string_view kLoopLengthTag = "LOOPLENGTH";

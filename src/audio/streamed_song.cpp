@@ -1,14 +1,14 @@
-// Streaming a rendered song with libvorbisfile.
+// Streaming a rendered song with libFLAC.
 #include "audio/streamed_song.h"
 
+#include <FLAC/stream_decoder.h>
 #include <sys/stat.h>
-#include <vorbis/codec.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "audio/song_tags.h"
 
@@ -16,24 +16,8 @@ namespace kvz {
 
 namespace {
 
-constexpr long kRate = 44100;
-constexpr int kChannels = 2;
-
-std::optional<std::string_view> Comment(vorbis_comment* comments, std::string_view name) {
-  for (int i = 0; i < comments->comments; ++i) {
-    const std::string_view entry(comments->user_comments[i], static_cast<std::size_t>(comments->comment_lengths[i]));
-    const std::size_t equals = entry.find('=');
-    if (equals == std::string_view::npos || equals != name.size()) continue;
-    bool same = true;
-    // Vorbis comment names are compared without regard to case.
-    for (std::size_t k = 0; k < equals && same; ++k) {
-      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-      same = lower(entry[k]) == lower(name[k]);
-    }
-    if (same) return entry.substr(equals + 1);
-  }
-  return std::nullopt;
-}
+constexpr unsigned kRate = 44100;
+constexpr unsigned kChannels = 2;
 
 std::optional<std::int64_t> Number(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
@@ -46,11 +30,82 @@ std::optional<std::int64_t> Number(std::optional<std::string_view> text) {
 }  // namespace
 
 struct StreamedSong::Stream {
-  OggVorbis_File file{};
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  // The stream's description and comments, as the decoder reads them.
+  bool well_formed = false;
+  std::int64_t total = 0;
+  std::vector<std::pair<std::string, std::string>> comments;
+  // Decoded frames not yet rendered, interleaved, from `next` on: libFLAC hands over a whole block at a time.
+  std::vector<std::int16_t> decoded;
+  std::size_t next = 0;
   std::int64_t loop_start = 0;
   std::int64_t loop_end = 0;
   std::int64_t position = 0;
-  ~Stream() { ov_clear(&file); }
+
+  ~Stream() {
+    if (decoder != nullptr) FLAC__stream_decoder_delete(decoder);
+  }
+
+  // Vorbis comment names are compared without regard to case.
+  std::optional<std::string_view> Comment(std::string_view name) const {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const auto& [key, value] : comments) {
+      if (key.size() == name.size() &&
+          std::equal(key.begin(), key.end(), name.begin(), [&](char a, char b) { return lower(a) == lower(b); }))
+        return value;
+    }
+    return std::nullopt;
+  }
+
+  // Decodes the next block into `decoded`; false at the end of the stream or on damage.
+  bool DecodeMore() {
+    decoded.clear();
+    next = 0;
+    return FLAC__stream_decoder_process_single(decoder) != 0 && !decoded.empty();
+  }
+
+  // From the block that holds `frame` on; false, with the decoder ready to seek again, if it cannot.
+  bool SeekTo(std::int64_t frame) {
+    decoded.clear();
+    next = 0;
+    if (FLAC__stream_decoder_seek_absolute(decoder, static_cast<FLAC__uint64>(frame)) != 0) return true;
+    if (FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_SEEK_ERROR) FLAC__stream_decoder_flush(decoder);
+    decoded.clear();
+    return false;
+  }
+
+  static FLAC__StreamDecoderWriteStatus OnBlock(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                const FLAC__int32* const channels[], void* self) {
+    auto& stream = *static_cast<Stream*>(self);
+    if (frame->header.channels != kChannels || frame->header.bits_per_sample != 16)
+      return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    const std::size_t at = stream.decoded.size();
+    stream.decoded.resize(at + kChannels * frame->header.blocksize);
+    for (std::size_t i = 0; i < frame->header.blocksize; ++i) {
+      stream.decoded[at + 2 * i] = static_cast<std::int16_t>(channels[0][i]);
+      stream.decoded[at + 2 * i + 1] = static_cast<std::int16_t>(channels[1][i]);
+    }
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  }
+
+  static void OnMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* self) {
+    auto& stream = *static_cast<Stream*>(self);
+    if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO) {
+      const auto& info = metadata->data.stream_info;
+      stream.well_formed = info.sample_rate == kRate && info.channels == kChannels && info.bits_per_sample == 16;
+      stream.total = static_cast<std::int64_t>(info.total_samples);
+    } else if (metadata->type == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
+      const auto& block = metadata->data.vorbis_comment;
+      for (FLAC__uint32 i = 0; i < block.num_comments; ++i) {
+        const std::string_view entry(reinterpret_cast<const char*>(block.comments[i].entry), block.comments[i].length);
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string_view::npos)
+          stream.comments.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+      }
+    }
+  }
+
+  static void OnError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
 };
 
 StreamedSong::StreamedSong() = default;
@@ -66,21 +121,17 @@ bool StreamedSong::OpenRendered(const std::string& path, std::string_view finger
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   auto stream = std::make_unique<Stream>();
-  if (ov_fopen(path.c_str(), &stream->file) != 0) {
-    // ov_fopen leaves nothing to clear when it fails.
-    stream->file = OggVorbis_File{};
+  if (stream->decoder == nullptr) return false;
+  FLAC__stream_decoder_set_metadata_respond(stream->decoder, FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  if (FLAC__stream_decoder_init_ogg_file(stream->decoder, path.c_str(), &Stream::OnBlock, &Stream::OnMetadata,
+                                         &Stream::OnError, stream.get()) != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
+      FLAC__stream_decoder_process_until_end_of_metadata(stream->decoder) == 0 || !stream->well_formed ||
+      stream->total <= 0)
     return false;
-  }
-  const vorbis_info* info_v = ov_info(&stream->file, -1);
-  vorbis_comment* comments = ov_comment(&stream->file, -1);
-  const ogg_int64_t total = ov_pcm_total(&stream->file, -1);
-  if (info_v == nullptr || comments == nullptr || info_v->rate != kRate || info_v->channels != kChannels ||
-      total <= 0 || ov_streams(&stream->file) != 1)
-    return false;
-  if (!fingerprint.empty() && Comment(comments, kSongFingerprintTag) != fingerprint) return false;
-  const auto start = Number(Comment(comments, kLoopStartTag));
-  const auto length = Number(Comment(comments, kLoopLengthTag));
-  if (!start || !length || *length == 0 || *start + *length > total) return false;
+  if (!fingerprint.empty() && stream->Comment(kSongFingerprintTag) != fingerprint) return false;
+  const auto start = Number(stream->Comment(kLoopStartTag));
+  const auto length = Number(stream->Comment(kLoopLengthTag));
+  if (!start || !length || *length == 0 || *start + *length > stream->total) return false;
   stream->loop_start = *start;
   stream->loop_end = *start + *length;
   const std::lock_guard lock(mutex_);
@@ -136,7 +187,7 @@ std::int64_t StreamedSong::loop_length() const {
 void StreamedSong::Seek(std::int32_t position) {
   const std::lock_guard lock(mutex_);
   if (!stream_ || position < 0 || position >= stream_->loop_end) return;
-  if (ov_pcm_seek(&stream_->file, position) == 0) stream_->position = position;
+  if (stream_->SeekTo(position)) stream_->position = position;
 }
 
 void StreamedSong::SetEndHandler(std::function<void()> on_end) {
@@ -155,24 +206,25 @@ void StreamedSong::Render(std::int16_t* stereo, int frames) {
       // A file that stops decoding plays silence for the rest of the block rather than spinning.
       int failures = 0;
       while (done < frames && failures < 2) {
-        const std::int64_t wanted = std::min<std::int64_t>(frames - done, s.loop_end - s.position);
-        int section = 0;
-        const long bytes = ov_read(&s.file, reinterpret_cast<char*>(stereo + 2 * static_cast<std::size_t>(done)),
-                                   static_cast<int>(wanted * kChannels * 2), 0, 2, 1, &section);
-        if (bytes > 0) {
-          failures = 0;
-          const long got = bytes / (kChannels * 2);
-          done += static_cast<int>(got);
-          s.position += got;
-        } else {
-          // The end of the data before the loop's end, or a damaged page: on from the loop's start.
+        if (s.next == s.decoded.size() && !s.DecodeMore()) {
+          // The end of the data before the loop's end, or a damaged block: on from the loop's start.
           ++failures;
           s.position = s.loop_end;
+        } else {
+          failures = 0;
+          const auto got = static_cast<std::size_t>(
+              std::min<std::int64_t>({frames - done, s.loop_end - s.position,
+                                      static_cast<std::int64_t>((s.decoded.size() - s.next) / kChannels)}));
+          std::copy_n(s.decoded.begin() + static_cast<std::ptrdiff_t>(s.next), kChannels * got,
+                      stereo + kChannels * static_cast<std::size_t>(done));
+          s.next += kChannels * got;
+          done += static_cast<int>(got);
+          s.position += static_cast<std::int64_t>(got);
         }
         // The loop's last frame is out: the next is its first, and the end is reported now, as the live
         // player reports it the moment it renders the song's last tick.
         if (s.position >= s.loop_end) {
-          if (ov_pcm_seek(&s.file, s.loop_start) != 0) break;
+          if (!s.SeekTo(s.loop_start)) break;
           s.position = s.loop_start;
           ++ends;
         }

@@ -1,4 +1,4 @@
-// A song rendered at build time (Ogg Vorbis, 44.1 kHz stereo), streamed from its file: the first pass
+// A song rendered at build time (Ogg FLAC, 44.1 kHz stereo, 16 bits), streamed from its file: the first pass
 // once, then the loop between its LOOPSTART and LOOPLENGTH tags for ever.
 #pragma once
 

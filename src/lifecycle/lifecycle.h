@@ -7,14 +7,14 @@
 
 #include "game.h"
 #include "game_state.h"
+#include "media_names.h"
 #include "ports.h"
 #include "score_file.h"
 
 namespace kvz {
 
 // The songs a game picks from, in list order; each lies beside the program as name + ".mid".
-inline constexpr std::array<std::string_view, 7> kSongs{"Country", "EEurope", "Hijinks", "Illusion",
-                                                        "Latin5",  "Mexico",  "BigBand"};
+inline constexpr auto kSongs = media::kSongs;
 
 class Lifecycle final : public GameEnd {
  public:

@@ -36,40 +36,47 @@ bool IsKey(std::string_view key) {
   return true;
 }
 
-// Sets one option from its text; false when the key is known and the value is not one of its own.
-bool Apply(std::string_view key, std::string_view value, Settings& settings) {
-  bool* flag = nullptr;
-  if (key == "music") flag = &settings.music;
-  if (key == "effects") flag = &settings.effects;
-  if (key == "pause_on_focus_loss") flag = &settings.pause_on_focus_loss;
-  if (flag != nullptr) {
-    const auto on = OnOff(value);
-    if (on) *flag = *on;
-    return on.has_value();
-  }
-  if (key == "scale") {
-    if (value.size() != 1 || value[0] < '0' + Settings::kMinScale || value[0] > '0' + Settings::kMaxScale) return false;
-    settings.scale = value[0] - '0';
-  }
+std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+template <bool Settings::*kFlag>
+std::string OnOffText(const Settings& settings) {
+  return settings.*kFlag ? "on" : "off";
+}
+
+template <bool Settings::*kFlag>
+bool ReadOnOff(std::string_view value, Settings& settings) {
+  const auto on = OnOff(value);
+  if (on) settings.*kFlag = *on;
+  return on.has_value();
+}
+
+bool ReadScale(std::string_view value, Settings& settings) {
+  if (value.size() != 1 || value[0] < '0' + Settings::kMinScale || value[0] > '0' + Settings::kMaxScale) return false;
+  settings.scale = value[0] - '0';
   return true;
 }
 
-std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
-
-std::string OnOffText(bool on) { return on ? "on" : "off"; }
-
-// Each option's key and its value as the file writes it, in the order a new file lists them.
+// Each option's key, its value as the file writes it and how the file's value is read (false for a
+// value not its own), in the order a new file lists them: an option added here is read and written.
 struct OptionText {
   std::string_view key;
   std::string (*value)(const Settings&);
+  bool (*read)(std::string_view, Settings&);
 };
 
 constexpr OptionText kOptionTexts[] = {
-    {"music", [](const Settings& s) { return OnOffText(s.music); }},
-    {"effects", [](const Settings& s) { return OnOffText(s.effects); }},
-    {"pause_on_focus_loss", [](const Settings& s) { return OnOffText(s.pause_on_focus_loss); }},
-    {"scale", [](const Settings& s) { return std::to_string(s.scale); }},
+    {"music", OnOffText<&Settings::music>, ReadOnOff<&Settings::music>},
+    {"effects", OnOffText<&Settings::effects>, ReadOnOff<&Settings::effects>},
+    {"pause_on_focus_loss", OnOffText<&Settings::pause_on_focus_loss>, ReadOnOff<&Settings::pause_on_focus_loss>},
+    {"scale", [](const Settings& s) { return std::to_string(s.scale); }, ReadScale},
 };
+
+// Sets one option from its text; false when the key is known and the value is not one of its own.
+bool Apply(std::string_view key, std::string_view value, Settings& settings) {
+  for (const OptionText& option : kOptionTexts)
+    if (option.key == key) return option.read(value, settings);
+  return true;
+}
 
 // `text` (a usable options file) with the value of each option that differs between `before` and `after`
 // (every option without `before`) set to `after`'s on each of its lines; an option without a line gets one

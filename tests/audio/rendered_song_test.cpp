@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/audio_system.h"
 #include "audio/fluidsynth_player.h"
 #include "audio/streamed_song.h"
 #include "loudness.h"
+#include "media_names.h"
 
 namespace kvz {
 namespace {
@@ -85,10 +87,11 @@ int LargestStep(const std::vector<std::int16_t>& pcm, std::size_t from, std::siz
   return step;
 }
 
-class RenderedSong : public ::testing::TestWithParam<const char*> {};
+class RenderedSong : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(RenderedSong, StreamsWhatTheLivePlayerPlaysWithALoopAPassLong) {
-  const std::string base = std::string(KVZ_SOUND_DIR) + "/" + GetParam();
+  const std::string name(GetParam());
+  const std::string base = std::string(KVZ_SOUND_DIR) + "/" + name;
   const Live live = RenderLive(base + ".mid");
   ASSERT_EQ(live.ends.size(), 3U);
   StreamedSong song;
@@ -133,10 +136,25 @@ TEST_P(RenderedSong, StreamsWhatTheLivePlayerPlaysWithALoopAPassLong) {
   for (const Section& s : sections) {
     const double difference = DifferenceDb(expected, streamed, s.from, s.to);
     const double loudness = Lufs(streamed, s.from, s.to) - Lufs(expected, s.from, s.to);
-    std::printf("%s %s: difference %.1f dB, loudness %+.3f LU\n", GetParam(), s.name, difference, loudness);
+    std::printf("%s %s: difference %.1f dB, loudness %+.3f LU\n", name.c_str(), s.name, difference, loudness);
     EXPECT_LT(difference, KVZ_RENDERED_SONG_MAX_DIFFERENCE_DB) << s.name;
     EXPECT_NEAR(loudness, 0.0, 0.1) << s.name;
   }
+  // The rounding follows the music's level block by block, so it stays as far under a quiet passage
+  // or a fading tail as under the loud ones: a rounding set by the loudest bars alone would meet the
+  // figures above and still hiss where the song is soft.
+  double worst = -200;
+  std::size_t worst_at = 0;
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t b = 0; b + kBlock <= file_end - seam_fade; b += kBlock) {
+    bool same = true;
+    for (std::size_t i = 2 * b; i < 2 * (b + kBlock) && same; ++i) same = expected[i] == streamed[i];
+    if (same) continue;
+    const double difference = DifferenceDb(expected, streamed, b, b + kBlock);
+    if (difference > worst) worst = difference, worst_at = b;
+  }
+  std::printf("%s worst block: difference %.1f dB at %.1f s\n", name.c_str(), worst, double(worst_at) / kRate);
+  EXPECT_LT(worst, KVZ_RENDERED_SONG_MAX_DIFFERENCE_DB) << "at " << double(worst_at) / kRate << " s";
   // The loop against what the live player itself plays at that time, and the live player's own passes
   // against each other: each pass starts at its own phase of the synth's 64-frame blocks, so no two are
   // the same samples (figures only). They are of one loudness.
@@ -147,7 +165,7 @@ TEST_P(RenderedSong, StreamsWhatTheLivePlayerPlaysWithALoopAPassLong) {
   // Pass 3 against pass 2, both live.
   const double live_own = DifferenceDb(live.pcm, live_repeated, live.ends[1], live.ends[2]);
   const double loop_live = DifferenceDb(live.pcm, streamed, file_end, file_end + pass2 - seam_fade);
-  std::printf("%s live passes against each other: %.1f dB; the streamed loop against live: %.1f dB\n", GetParam(),
+  std::printf("%s live passes against each other: %.1f dB; the streamed loop against live: %.1f dB\n", name.c_str(),
               live_own, loop_live);
   EXPECT_NEAR(Lufs(streamed, file_end, total) - Lufs(live.pcm, file_end, total), 0.0, 0.1);
 
@@ -156,13 +174,14 @@ TEST_P(RenderedSong, StreamsWhatTheLivePlayerPlaysWithALoopAPassLong) {
   const int live_step = std::max(LargestStep(live.pcm, pass1 - near, pass1 + near),
                                  LargestStep(live.pcm, live.ends[1] - near, live.ends[1] + near));
   const int streamed_step = LargestStep(streamed, file_end - near, file_end + near);
-  std::printf("%s jump back: largest step %d streamed, %d live\n", GetParam(), streamed_step, live_step);
+  std::printf("%s jump back: largest step %d streamed, %d live\n", name.c_str(), streamed_step, live_step);
   EXPECT_LE(streamed_step, live_step + live_step / 4 + 64);
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySong, RenderedSong,
-                         ::testing::Values("Country", "EEurope", "Hijinks", "Illusion", "Latin5", "Mexico", "BigBand"),
-                         [](const ::testing::TestParamInfo<const char*>& song) { return std::string(song.param); });
+INSTANTIATE_TEST_SUITE_P(EverySong, RenderedSong, ::testing::ValuesIn(media::kSongs),
+                         [](const ::testing::TestParamInfo<std::string_view>& song) {
+                           return std::string(song.param);
+                         });
 
 }  // namespace
 }  // namespace kvz

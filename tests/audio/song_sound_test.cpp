@@ -15,6 +15,8 @@
 #include "audio/audio_system.h"
 #include "audio/streamed_song.h"
 #include "loudness.h"
+#include "media_names.h"
+#include "one_case_each.h"
 
 namespace kvz {
 namespace {
@@ -73,6 +75,10 @@ TEST_P(SongSound, IsLevelledUnclippedAndStereo) {
   const loudness::Signal signal{samples.data(), samples.size() / 2, 2, AudioSystem::kSampleRate};
   EXPECT_NEAR(loudness::Integrated(signal), kSongLufs, 1.0);
   EXPECT_GE(loudness::Range(signal), GetParam().min_range) << "soft and loud sections sound the same";
+}
+
+TEST(SongSounds, EverySongTheGameCanPickHasItsCase) {
+  EXPECT_TRUE(OneRowForEachName(kSongs, media::kSongs, [](const SongCase& song) { return song.name; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySong, SongSound, ::testing::ValuesIn(kSongs),

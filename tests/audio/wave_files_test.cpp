@@ -13,9 +13,12 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loudness.h"
+#include "media_names.h"
+#include "one_case_each.h"
 
 namespace kvz {
 namespace {
@@ -211,6 +214,13 @@ INSTANTIATE_TEST_SUITE_P(Generated, EffectFile, ::testing::ValuesIn(kEffects),
                            std::string name = param_info.param.file;
                            return name.substr(0, name.find('.'));
                          });
+
+TEST(EffectFiles, EverySoundMadeHasItsCase) {
+  EXPECT_TRUE(OneRowForEachName(kEffects, media::kSounds, [](const Effect& effect) {
+    const std::string_view file = effect.file;
+    return file.substr(0, file.find('.'));
+  }));
+}
 
 double LoudnessOf(const char* file) {
   const std::vector<float> floats = Floats(ReadWave(std::string(KVZ_SOUND_DIR) + "/" + file));

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "media_names.h"
+#include "one_case_each.h"
 #include "smf.h"
 
 namespace {
@@ -94,6 +96,10 @@ TEST(BigBand, EveryPartSwingsItsOffBeatsTogether) {
         << e.tick / (4 * beat) + 1 << ", " << double(e.tick % (4 * beat)) / beat << " beats in)";
   }
   EXPECT_GT(swung, 100) << "hardly any off-beats at all";
+}
+
+TEST(Songs, EverySongTheGameCanPickHasItsCase) {
+  EXPECT_TRUE(kvz::OneRowForEachName(kSongs, kvz::media::kSongs, [](const SongCase& song) { return song.name; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySong, Song, testing::ValuesIn(kSongs),

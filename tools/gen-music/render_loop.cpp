@@ -1,6 +1,6 @@
-// kvz-render-loop SONG.mid OUT.ogg QUALITY (Vorbis 0..10): renders a song through the game's own player (its soundfont,
-// gain, voices, reverb and chorus) as the game hears it, and encodes it as Ogg Vorbis for the game to
-// stream instead of synthesising it live.
+// kvz-render-loop SONG.mid OUT.ogg NOISE_DB: renders a song through the game's own player (its soundfont,
+// gain, voices, reverb and chorus) as the game hears it, and encodes it as Ogg FLAC for the game to stream
+// instead of synthesising it live, its low bits rounded off to stay NOISE_DB under the music's level.
 //
 // What is heard live is a first pass from silence, then every later pass carrying the reverb and
 // release tails of the one before. So the file holds pass 1 and the first seconds of pass 2, where those
@@ -8,7 +8,8 @@
 // tails have died away. The loop's start and length, in frames, and the fingerprint of the song's bytes
 // go into the stream's comments; the game streams the file only while the song's bytes still have that
 // fingerprint.
-#include <vorbis/vorbisenc.h>
+#include <FLAC/metadata.h>
+#include <FLAC/stream_encoder.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,81 +83,83 @@ bool RenderTwoPasses(const std::string& song, Render& render) {
   return true;
 }
 
-bool Encode(const Render& render, const std::string& fingerprint, float quality, const std::string& path) {
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 2, kRate, quality) != 0) return false;
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  const auto tag = [&comment](std::string_view name, const std::string& value) {
-    vorbis_comment_add_tag(&comment, std::string(name).c_str(), value.c_str());
-  };
-  tag(kvz::kLoopStartTag, std::to_string(render.loop_start));
-  tag(kvz::kLoopLengthTag, std::to_string(render.loop_length));
-  tag(kvz::kSongFingerprintTag, fingerprint);
-  vorbis_dsp_state dsp;
-  vorbis_block block;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  // A fixed serial number, so the same song renders to the same bytes.
-  ogg_stream_init(&stream, 0x4b765a);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  ogg_page page;
-  ogg_packet packet;
-  const auto write_page = [&out, &page] {
-    out.write(reinterpret_cast<const char*>(page.header), page.header_len);
-    out.write(reinterpret_cast<const char*>(page.body), page.body_len);
-  };
-  {
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &header_comment);
-    ogg_stream_packetin(&stream, &header_code);
-    while (ogg_stream_flush(&stream, &page) != 0) write_page();
+// The FLAC block: the rounding is chosen block by block, so the encoder finds the same low bits zero
+// all through each.
+constexpr std::size_t kBlockFrames = 4096;
+
+// Rounds off as many low bits of each block as keeps the rounding's energy `margin_db` under the block's
+// own; the encoder then stores those zeros in no bits at all, which is what makes the file small. The
+// noise follows the music's level, as a lossy codec's would, but as plain rounding it nulls against
+// the live render to that depth in every block: quiet passages and fading tails keep the bits they need.
+void RoundOffLowBits(std::vector<std::int16_t>& pcm, double margin_db) {
+  const std::size_t frames = pcm.size() / 2;
+  const double allowed = std::pow(10.0, -margin_db / 10);
+  for (std::size_t block = 0; block < frames; block += kBlockFrames) {
+    const auto from = pcm.begin() + static_cast<std::ptrdiff_t>(2 * block);
+    const auto to = pcm.begin() + static_cast<std::ptrdiff_t>(2 * std::min(frames, block + kBlockFrames));
+    double energy = 0;
+    for (auto it = from; it != to; ++it) energy += double(*it) * *it;
+    const auto rounded = [](std::int16_t sample, long step) {
+      return std::clamp(std::lround(double(sample) / double(step)) * step, -32768L, 32768L - step);
+    };
+    for (int bits = 12; bits > 0; --bits) {
+      const long step = 1L << bits;
+      double noise = 0;
+      for (auto it = from; it != to; ++it) noise += std::pow(double(rounded(*it, step) - *it), 2);
+      if (noise > energy * allowed) continue;
+      for (auto it = from; it != to; ++it) *it = static_cast<std::int16_t>(rounded(*it, step));
+      break;
+    }
   }
+}
+
+// Ogg FLAC, so the file keeps the name and container it always had; the loop's tags and the song's
+// fingerprint go into its Vorbis comment block.
+bool Encode(const Render& render, const std::string& fingerprint, const std::string& path) {
+  FLAC__StreamMetadata* comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  const auto tag = [comments](std::string_view name, const std::string& value) {
+    FLAC__StreamMetadata_VorbisComment_Entry entry;
+    return FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, std::string(name).c_str(),
+                                                                          value.c_str()) &&
+           FLAC__metadata_object_vorbiscomment_append_comment(comments, entry, false);
+  };
+  bool ok = comments != nullptr && tag(kvz::kLoopStartTag, std::to_string(render.loop_start)) &&
+            tag(kvz::kLoopLengthTag, std::to_string(render.loop_length)) && tag(kvz::kSongFingerprintTag, fingerprint);
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
   const std::size_t frames = render.pcm.size() / 2;
-  constexpr std::size_t kChunk = 4096;
-  bool end = false;
-  for (std::size_t at = 0; !end;) {
-    const std::size_t count = std::min(kChunk, frames - at);
-    if (count == 0) {
-      vorbis_analysis_wrote(&dsp, 0);
-    } else {
-      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-      for (std::size_t i = 0; i < count; ++i) {
-        buffer[0][i] = static_cast<float>(render.pcm[2 * (at + i)] / 32768.0);
-        buffer[1][i] = static_cast<float>(render.pcm[2 * (at + i) + 1] / 32768.0);
-      }
-      vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-      at += count;
+  if (ok && encoder != nullptr) {
+    FLAC__stream_encoder_set_channels(encoder, 2);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+    FLAC__stream_encoder_set_sample_rate(encoder, kRate);
+    FLAC__stream_encoder_set_compression_level(encoder, 8);
+    FLAC__stream_encoder_set_blocksize(encoder, kBlockFrames);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, frames);
+    // A fixed serial number, so the same song renders to the same bytes.
+    FLAC__stream_encoder_set_ogg_serial_number(encoder, 0x4b765a);
+    FLAC__StreamMetadata* metadata[] = {comments};
+    FLAC__stream_encoder_set_metadata(encoder, metadata, 1);
+    ok = FLAC__stream_encoder_init_ogg_file(encoder, path.c_str(), nullptr, nullptr) ==
+         FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+    std::vector<FLAC__int32> chunk;
+    constexpr std::size_t kChunk = 16 * kBlockFrames;
+    for (std::size_t at = 0; ok && at < frames; at += kChunk) {
+      const std::size_t count = std::min(kChunk, frames - at);
+      chunk.assign(render.pcm.begin() + static_cast<std::ptrdiff_t>(2 * at),
+                   render.pcm.begin() + static_cast<std::ptrdiff_t>(2 * (at + count)));
+      ok = FLAC__stream_encoder_process_interleaved(encoder, chunk.data(), static_cast<std::uint32_t>(count));
     }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page) != 0) {
-          write_page();
-          if (ogg_page_eos(&page) != 0) end = true;
-        }
-      }
-    }
+    ok = FLAC__stream_encoder_finish(encoder) && ok;
   }
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return static_cast<bool>(out);
+  if (encoder != nullptr) FLAC__stream_encoder_delete(encoder);
+  if (comments != nullptr) FLAC__metadata_object_delete(comments);
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: kvz-render-loop SONG.mid OUT.ogg QUALITY\n");
+    std::fprintf(stderr, "usage: kvz-render-loop SONG.mid OUT.ogg NOISE_DB\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -168,8 +171,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string temporary = std::string(argv[2]) + ".part";
-  if (!Encode(render, kvz::SongFingerprint(bytes), std::strtof(argv[3], nullptr) / 10.0F, temporary) ||
-      std::rename(temporary.c_str(), argv[2]) != 0) {
+  RoundOffLowBits(render.pcm, std::strtod(argv[3], nullptr));
+  if (!Encode(render, kvz::SongFingerprint(bytes), temporary) || std::rename(temporary.c_str(), argv[2]) != 0) {
     std::fprintf(stderr, "kvz-render-loop: cannot write %s\n", argv[2]);
     return 1;
   }
