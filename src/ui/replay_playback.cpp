@@ -33,6 +33,9 @@ ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& soun
 }
 
 void ReplayPlayback::Start() {
+  // Every watch starts from a fresh state, as the first one and the replay's check do: what the last
+  // playback left (a paused game's saved interval, say) would play a watch again differently.
+  state_ = GameState{};
   if (!opening_.loads) lifecycle_.Load();
   steps_.start();
 }
