@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "block.h"
+#include "script_words.h"
 
 namespace kvz::best {
 
@@ -53,15 +54,12 @@ void TallyingSound::PlayEffect(std::string_view name) {
 std::int64_t TicksOf(std::string_view script) {
   std::int64_t ticks = 0;
   while (!script.empty()) {
-    const auto end = script.find('\n');
-    std::string_view line = script.substr(0, end);
-    if (line.starts_with("tick ")) {
-      long count = 0;
-      std::from_chars(line.data() + 5, line.data() + line.size(), count);
-      ticks += count;
-    }
-    if (end == std::string_view::npos) break;
-    script.remove_prefix(end + 1);
+    const std::string_view line = script::TakeLine(script);
+    if (script::CommandOf(line) != script::Word::kTick) continue;
+    const auto words = script::Words(line);
+    long count = words.size() == 1 ? 1 : 0;  // a bare "tick" is one, as the runner plays it
+    if (words.size() == 2) std::from_chars(words[1].data(), words[1].data() + words[1].size(), count);
+    ticks += count;
   }
   return ticks;
 }

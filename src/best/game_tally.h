@@ -37,7 +37,7 @@ class TallyingSound final : public Sound {
   std::int64_t blocks_ = 0;  // on the field at the last look
 };
 
-// "tick N" lines of a recorded game, summed: the ticks it lasted.
+// The ticks of a recorded game's "tick" lines, summed: the ticks it lasted.
 std::int64_t TicksOf(std::string_view script);
 
 }  // namespace kvz::best

@@ -15,4 +15,11 @@ class ScoreFile {
   virtual void Save(std::int32_t high_point, const std::string& high_name) = 0;
 };
 
+// Keeps nothing: for a game played only to be shown or checked, which must never touch the player's record.
+class NullScoreFile final : public ScoreFile {
+ public:
+  bool Load(std::int32_t&, std::string&) override { return false; }
+  void Save(std::int32_t, const std::string&) override {}
+};
+
 }  // namespace kvz

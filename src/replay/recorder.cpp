@@ -8,8 +8,11 @@
 #include <ctime>
 
 #include "high_name.h"
+#include "script_words.h"
 
 namespace kvz::replay {
+
+using script::Word;
 
 namespace {
 
@@ -44,16 +47,18 @@ void Recorder::Entered(Entry entry, std::int16_t key_code) {
   switch (entry) {
     case Entry::kTick: ++pending_ticks_; break;
     case Entry::kKey:
-      Append("key ");
+      AppendWord(Word::kKey);
+      Append(" ");
       AppendNumber(key_code);
       Append("\n");
       break;
-    case Entry::kStart: Append("start\n"); break;
-    case Entry::kPause: Append("pause\n"); break;
-    case Entry::kExit: Append("exit\n"); break;
+    case Entry::kStart: AppendLine(Word::kStart); break;
+    case Entry::kPause: AppendLine(Word::kPause); break;
+    case Entry::kExit: AppendLine(Word::kExit); break;
     case Entry::kClose:
       // The driver reads nothing after the window closed, so the dump goes first; closing changes no state.
-      Append("dump\nclose\n");
+      AppendLine(Word::kDump);
+      AppendLine(Word::kClose);
       Finish(false);
       return;
   }
@@ -69,7 +74,8 @@ void Recorder::Drew(double value) {
     body_.pop_back();  // the line break, so the draws of one event share a line
     Append(" ");
   } else {
-    Append("random ");
+    AppendWord(Word::kRandom);
+    Append(" ");
   }
   Append(std::string_view(text, static_cast<std::size_t>(end - text)));
   Append("\n");
@@ -79,14 +85,17 @@ void Recorder::Drew(double value) {
 void Recorder::Confirmed(bool yes) {
   if (!recording_) return;
   random_line_open_ = false;
-  Append(yes ? "confirm yes\n" : "confirm no\n");
+  AppendWord(Word::kConfirm);
+  Append(" ");
+  Append(yes ? script::kYes : script::kNo);
+  Append("\n");
 }
 
 void Recorder::Answered(std::string_view answer) {
   if (!recording_) return;
   random_line_open_ = false;
   // The rules keep only what FitHighName makes of it, so that is all the replay needs.
-  AppendQuoted("answer", FitHighName(std::string(answer)));
+  AppendQuoted(Word::kAnswer, FitHighName(std::string(answer)));
 }
 
 void Recorder::Begin() {
@@ -97,22 +106,26 @@ void Recorder::Begin() {
   high_point_at_start_ = state_.HighPoint;
   body_.clear();
   body_.reserve(kReservedBytes);
-  Append("set HighPoint ");
+  AppendWord(Word::kSet);
+  Append(" ");
+  Append(script::NameOf(script::Variable::kHighPoint));
+  Append(" ");
   AppendNumber(state_.HighPoint);
   Append("\n");
-  AppendQuoted("highname", state_.HighName);
+  AppendQuoted(Word::kHighName, state_.HighName);
 }
 
 void Recorder::Finish(bool dump) {
   FlushTicks();
-  if (dump) Append("dump\n");
+  if (dump) AppendLine(Word::kDump);
   recording_ = false;
   sink_.StoreReplay(ReplayHeader(state_.Points), body_, state_.HighPoint != high_point_at_start_);
 }
 
 void Recorder::FlushTicks() {
   if (pending_ticks_ == 0) return;
-  Append("tick ");
+  AppendWord(Word::kTick);
+  Append(" ");
   AppendNumber(pending_ticks_);
   Append("\n");
   pending_ticks_ = 0;
@@ -125,8 +138,13 @@ void Recorder::AppendNumber(long long value) {
   Append(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-void Recorder::AppendQuoted(std::string_view command, std::string_view text) {
-  Append(command);
+void Recorder::AppendLine(Word command) {
+  AppendWord(command);
+  Append("\n");
+}
+
+void Recorder::AppendQuoted(Word command, std::string_view text) {
+  AppendWord(command);
   Append(" \"");
   for (char c : text) AppendScriptSafe(body_, c);
   Append("\"\n");

@@ -8,6 +8,7 @@
 
 #include "game_state.h"
 #include "ports.h"
+#include "script_words.h"
 
 namespace kvz::replay {
 
@@ -56,7 +57,11 @@ class Recorder final : public GameEnd {
   void FlushTicks();
   void Append(std::string_view text) { body_.append(text); }
   void AppendNumber(long long value);
-  void AppendQuoted(std::string_view command, std::string_view text);
+  void AppendWord(script::Word command) { Append(script::NameOf(command)); }
+  // The command alone on its line.
+  void AppendLine(script::Word command);
+  // The command and a text in double quotes.
+  void AppendQuoted(script::Word command, std::string_view text);
 
   const GameState& state_;
   ReplaySink& sink_;

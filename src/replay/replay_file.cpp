@@ -2,7 +2,6 @@
 #include "replay_file.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -12,63 +11,12 @@
 #include "lifecycle.h"
 #include "null_ports.h"
 #include "read_file.h"
+#include "score_file.h"
 #include "script_runner.h"
+#include "script_words.h"
+#include "scripted_host.h"
 
 namespace kvz::replay {
-
-namespace {
-
-// Plays a script with nothing shown or heard; answers the lifecycle's questions from the script.
-class SilentStage final : public script::Stage, public Boxes, public Window {
- public:
-  bool Enabled(Button control) const override { return enabled_[static_cast<std::size_t>(control)]; }
-  std::int32_t Interval() const override { return timer.Interval(); }
-  void SetIntervalQuietly(std::int32_t milliseconds) override { timer.SetInterval(milliseconds); }
-  void AppendDraw(double value) override { random.Append(value); }
-  void SetNextConfirm(bool yes) override { answers_.SetNextConfirm(yes); }
-  void SetNextAnswer(std::string answer) override { answers_.SetNextAnswer(std::move(answer)); }
-  void Closed() override { ended_ = true; }
-  bool Ended() const override { return ended_; }
-
-  bool AskSure() override { return answers_.TakeConfirm(); }
-  std::string AskName(std::string_view) override { return answers_.TakeAnswer(); }
-  void ShowSupport() override {}
-
-  void CenterOnScreen() override {}
-  void FocusGame() override {}
-  void Quit() override { ended_ = true; }
-
-  // The labels' enabled states follow the lifecycle's calls, as the window's do.
-  class Labels final : public Panel {
-   public:
-    explicit Labels(SilentStage& stage) : stage_(stage) {}
-    void SetCaption(Caption, std::string_view) override {}
-    void SetBarWidth(Bar, double) override {}
-    void SetArrowVisible(std::int16_t, bool) override {}
-    void SetEnabled(Button control, bool enabled) override {
-      stage_.enabled_[static_cast<std::size_t>(control)] = enabled;
-    }
-
-   private:
-    SilentStage& stage_;
-  };
-
-  NullTimer timer;
-  script::QueuedRandom random;
-
- private:
-  script::ScriptAnswers answers_;
-  std::array<bool, 3> enabled_{true, false, true};
-  bool ended_ = false;
-};
-
-class NoScoreFile final : public ScoreFile {
- public:
-  bool Load(std::int32_t&, std::string&) override { return false; }
-  void Save(std::int32_t, const std::string&) override {}
-};
-
-}  // namespace
 
 ReplayText ReadReplayFile(const std::string& path) {
   // One byte more than allowed tells a file that is too large, whatever its size claimed.
@@ -121,25 +69,22 @@ ReplayHeading ReadHeading(std::string_view text) {
 
 ScriptOpening ReadOpening(std::string_view text) {
   ScriptOpening opening;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.starts_with("start")) break;
-    if (line.starts_with("load")) {
+  while (!text.empty()) {
+    const std::string_view line = script::TakeLine(text);
+    const auto command = script::CommandOf(line);
+    if (command == script::Word::kStart) break;
+    if (command == script::Word::kLoad) {
       opening.loads = true;
       break;
     }
-    if (line.starts_with("set HighPoint ")) {
+    if (command == script::Word::kSet) {
+      const auto words = script::Words(line);
+      if (words.size() != 3 || words[1] != script::NameOf(script::Variable::kHighPoint)) continue;
       std::int32_t value = 0;
-      const auto digits = line.substr(14);
-      const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      if (error == std::errc()) opening.high_point = value;
-    } else if (line.starts_with("highname ")) {
-      const auto first = line.find('"');
-      const auto last = line.rfind('"');
-      if (first != last) opening.high_name = std::string(line.substr(first + 1, last - first - 1));
+      const auto [stop, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), value);
+      if (error == std::errc() && stop == words[2].data() + words[2].size()) opening.high_point = value;
+    } else if (command == script::Word::kHighName) {
+      if (const auto name = script::QuotedText(line)) opening.high_name = std::string(*name);
     }
   }
   return opening;
@@ -153,15 +98,15 @@ std::optional<ReplayFault> CheckReplay(const std::string& text, std::chrono::mil
     return ReplayFault{line + 1, "a NUL byte: this is no replay but some other kind of file"};
   }
   GameState state;
-  SilentStage stage;
-  SilentStage::Labels labels(stage);
+  // Nothing is shown or heard; the script answers the lifecycle's questions.
+  script::ScriptedHost host;
   NullDisplay display;
   NullSound sound;
   NullMusic music;
-  NoScoreFile scores;
-  Lifecycle lifecycle(state, Ports{display, labels, stage.timer, stage, stage, sound, music, stage.random}, scores, "");
+  NullScoreFile scores;
+  Lifecycle lifecycle(state, host.PortsWith(display, sound, music), scores, "");
   std::istringstream in(text);
-  script::ScriptRunner runner(in, {state, lifecycle, stage});
+  script::ScriptRunner runner(in, {state, lifecycle, host});
   try {
     // The clock is read every so many steps; each step is one command, one tick or a bounded run of
     // skipped lines, so a check overruns its time by a few milliseconds at most.

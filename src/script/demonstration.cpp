@@ -6,25 +6,11 @@
 namespace kvz::script {
 
 Demonstration::Demonstration(Display& display, Panel& panel, Sound& sound, std::string script)
-    : panel_(panel, start_enabled_),
-      lifecycle_(state_, Ports{display, panel_, timer_, *this, *this, sound, music_, random_}, *this, std::string()),
+    : ScriptedHost({.panel = &panel}),
+      lifecycle_(state_, PortsWith(display, sound, music_), scores_, std::string()),
       script_(std::move(script)),
       runner_(script_, {state_, lifecycle_, *this}) {
   lifecycle_.game().ClearBoard();
-}
-
-void Demonstration::ButtonWatch::SetEnabled(Button control, bool enabled) {
-  if (control == Button::lblStart) start_enabled_ = enabled;
-  panel_.SetEnabled(control, enabled);
-}
-
-bool Demonstration::Enabled(Button control) const {
-  switch (control) {
-    case Button::lblStart:
-    case Button::lblExit: return start_enabled_;
-    case Button::lblPause: return !start_enabled_;
-  }
-  return false;
 }
 
 Demonstration::Step Demonstration::Next() {

@@ -43,18 +43,6 @@ std::string Quote(std::string_view text) {
   return quoted + '"';
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ') ++at;
-    if (at > start) words.push_back(line.substr(start, at - start));
-  }
-  return words;
-}
-
 template <typename Integer>
 Integer ParseInteger(std::string_view word, long long lowest, long long highest) {
   long long value = 0;
@@ -82,16 +70,27 @@ double ParseRandom(std::string_view word) {
 }
 
 // The text between the first and the last double quote of the line.
-std::string QuotedText(std::string_view line) {
-  const auto first = line.find('"');
-  const auto last = line.rfind('"');
-  if (first == std::string_view::npos || first == last) throw Malformed{"expected a text in double quotes"};
-  return std::string(line.substr(first + 1, last - first - 1));
+std::string Quoted(std::string_view line) {
+  const auto text = QuotedText(line);
+  if (!text) throw Malformed{"expected a text in double quotes"};
+  return std::string(*text);
 }
 
-void ExpectWords(const std::vector<std::string_view>& words, std::size_t count) {
-  if (words.size() != count) {
-    throw Malformed{Quote(words[0]) + " takes " + std::to_string(count - 1) + " argument(s)"};
+// Whether the words after the command are as many as the command takes.
+void CheckShape(const WordEntry& entry, std::size_t arguments) {
+  switch (entry.shape) {
+    case Shape::kWords:
+      if (arguments != entry.arguments) {
+        throw Malformed{Quote(entry.name) + " takes " + std::to_string(entry.arguments) + " argument(s)"};
+      }
+      break;
+    case Shape::kOneOrMore:
+      if (arguments == 0) throw Malformed{Quote(entry.name) + " needs at least one value"};
+      break;
+    case Shape::kAtMostOne:
+      if (arguments > 1) throw Malformed{Quote(entry.name) + " takes at most one argument"};
+      break;
+    case Shape::kQuotedText: break;
   }
 }
 
@@ -114,7 +113,7 @@ ScriptRunner::Step ScriptRunner::Next() {
         return Step::kTick;
       }
       if (!ReadLine(line)) return Step::kEnd;
-      if (line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos) {
+      if (PlaysNothing(line)) {
         // A file of nothing but blank lines would otherwise keep a watcher here for all of them.
         if (++skipped == kMostSkippedLines) return Step::kCommand;
         continue;
@@ -160,12 +159,11 @@ bool ScriptRunner::ReadLine(std::string& line) {
 }
 
 const ScriptRunner::Command ScriptRunner::kCommands[] = {
-    {"kinds", 0, [](ScriptRunner& self, const Line&) { self.ReadGrid(true); }},
-    {"locks", 0, [](ScriptRunner& self, const Line&) { self.ReadGrid(false); }},
-    {"set", 2, [](ScriptRunner& self, const Line& line) { self.SetVariable(line.words[1], line.words[2]); }},
-    {"highname", kAnyArguments,
-     [](ScriptRunner& self, const Line& line) { self.targets_.state.HighName = QuotedText(line.text); }},
-    {"pair", 6,
+    {Word::kKinds, [](ScriptRunner& self, const Line&) { self.ReadGrid(true); }},
+    {Word::kLocks, [](ScriptRunner& self, const Line&) { self.ReadGrid(false); }},
+    {Word::kSet, [](ScriptRunner& self, const Line& line) { self.SetVariable(line.words[1], line.words[2]); }},
+    {Word::kHighName, [](ScriptRunner& self, const Line& line) { self.targets_.state.HighName = Quoted(line.text); }},
+    {Word::kPair,
      [](ScriptRunner& self, const Line& line) {
        for (std::size_t i = 0; i < 2; ++i) {
          Block& block = self.targets_.state.CurPair[i];
@@ -174,71 +172,68 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
          block.Kind = ParseInt16(line.words[3 + 3 * i], 0, 7);
        }
      }},
-    {"nextpair", 2,
+    {Word::kNextPair,
      [](ScriptRunner& self, const Line& line) {
        self.targets_.state.NextPair[0].Kind = ParseInt16(line.words[1], 0, 7);
        self.targets_.state.NextPair[1].Kind = ParseInt16(line.words[2], 0, 7);
      }},
-    {"random", kAnyArguments,
+    {Word::kRandom,
      [](ScriptRunner& self, const Line& line) {
-       if (line.words.size() < 2) throw Malformed{"\"random\" needs at least one value"};
        for (std::size_t i = 1; i < line.words.size(); ++i) self.targets_.stage.AppendDraw(ParseRandom(line.words[i]));
      }},
-    {"answer", kAnyArguments,
-     [](ScriptRunner& self, const Line& line) { self.targets_.stage.SetNextAnswer(QuotedText(line.text)); }},
-    {"confirm", 1,
+    {Word::kAnswer, [](ScriptRunner& self, const Line& line) { self.targets_.stage.SetNextAnswer(Quoted(line.text)); }},
+    {Word::kConfirm,
      [](ScriptRunner& self, const Line& line) {
-       if (line.words[1] != "yes" && line.words[1] != "no") throw Malformed{"\"confirm\" takes yes or no"};
-       self.targets_.stage.SetNextConfirm(line.words[1] == "yes");
+       if (line.words[1] != kYes && line.words[1] != kNo) throw Malformed{"\"confirm\" takes yes or no"};
+       self.targets_.stage.SetNextConfirm(line.words[1] == kYes);
      }},
-    {"load", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.Load(); }},
+    {Word::kLoad, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.Load(); }},
     // A click on a disabled label is never delivered.
-    {"start", 0,
+    {Word::kStart,
      [](ScriptRunner& self, const Line&) {
        if (self.targets_.stage.Enabled(Button::lblStart)) self.targets_.lifecycle.ClickStart();
      }},
-    {"pause", 0,
+    {Word::kPause,
      [](ScriptRunner& self, const Line&) {
        if (self.targets_.stage.Enabled(Button::lblPause)) self.targets_.lifecycle.ClickPause();
      }},
-    {"exit", 0,
+    {Word::kExit,
      [](ScriptRunner& self, const Line&) {
        if (self.targets_.stage.Enabled(Button::lblExit)) self.targets_.lifecycle.ClickExit();
      }},
-    {"close", 0,
+    {Word::kClose,
      [](ScriptRunner& self, const Line&) {
        self.targets_.lifecycle.Close();
        self.targets_.stage.Closed();
      }},
     // The ticks are played one at a time by Next, so a watcher sees each.
-    {"tick", kAnyArguments,
+    {Word::kTick,
      [](ScriptRunner& self, const Line& line) {
-       if (line.words.size() > 2) throw Malformed{"\"tick\" takes at most one argument"};
        self.pending_ticks_ = line.words.size() == 2 ? ParseInteger<long>(line.words[1], 0, 100'000'000) : 1;
      }},
-    {"key", 1,
+    {Word::kKey,
      [](ScriptRunner& self, const Line& line) { self.targets_.lifecycle.game().HandleKey(ParseInt16(line.words[1])); }},
-    {"spawn", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().SpawnPair(); }},
-    {"find", 0,
-     [](ScriptRunner& self, const Line&) {
-       self.targets_.stage.Counted(self.targets_.lifecycle.game().FindMatches());
-     }},
-    {"settle", 1,
+    {Word::kSpawn, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().SpawnPair(); }},
+    {Word::kFind, [](ScriptRunner& self,
+                     const Line&) { self.targets_.stage.Counted(self.targets_.lifecycle.game().FindMatches()); }},
+    {Word::kSettle,
      [](ScriptRunner& self, const Line& line) {
        self.targets_.stage.Settled(self.targets_.lifecycle.game().SettleBoard(ParseInt16(line.words[1], 0, 3)));
      }},
-    {"resolve", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().ResolveBoard(); }},
-    {"rotate", 0, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().RotateGravity(); }},
-    {"dump", 0, [](ScriptRunner& self, const Line&) { self.targets_.stage.Dump(); }},
+    {Word::kResolve, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().ResolveBoard(); }},
+    {Word::kRotate, [](ScriptRunner& self, const Line&) { self.targets_.lifecycle.game().RotateGravity(); }},
+    {Word::kDump, [](ScriptRunner& self, const Line&) { self.targets_.stage.Dump(); }},
 };
 
 void ScriptRunner::Execute(const std::string& text) {
   const auto words = Words(text);
-  for (const Command& command : kCommands) {
-    if (command.name != words[0]) continue;
-    if (command.arguments != kAnyArguments) ExpectWords(words, command.arguments + 1);
-    command.run(*this, Line{text, words});
-    return;
+  if (const WordEntry* entry = FindWord(words[0])) {
+    for (const Command& command : kCommands) {
+      if (command.word != entry->word) continue;
+      CheckShape(*entry, words.size() - 1);
+      command.run(*this, Line{text, words});
+      return;
+    }
   }
   throw Malformed{"unknown command " + Quote(words[0])};
 }
@@ -264,33 +259,28 @@ void ScriptRunner::ReadGrid(bool kinds) {
 
 void ScriptRunner::SetVariable(std::string_view name, std::string_view value) {
   GameState& state = targets_.state;
+  const auto variable = FindVariable(name);
+  if (!variable) throw Malformed{"unknown variable " + Quote(name)};
   const auto flag = [&value] { return ParseInt16(value, kTrue, kFalse); };
-  if (name == "Gravity") {
-    state.Gravity = ParseInt16(value, 0, 3);
-  } else if (name == "Level") {
-    state.Level = ParseInt16(value);
-  } else if (name == "GaugeGain") {
-    state.GaugeGain = ParseInt16(value);
-  } else if (name == "GravityGauge") {
-    state.GravityGauge = ParseInt16(value);
-  } else if (name == "DangerCount") {
-    state.DangerCount = ParseInt16(value);
-  } else if (name == "SavedInterval") {
-    state.SavedInterval = ParseInt16(value);
-  } else if (name == "Points" || name == "HighPoint") {
-    const auto number = ParseInteger<std::int32_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                   std::numeric_limits<std::int32_t>::max());
-    (name == "Points" ? state.Points : state.HighPoint) = number;
-  } else if (name == "KeyReady") {
-    state.KeyReady = flag();
-  } else if (name == "Landed") {
-    state.Landed = flag();
-  } else if (name == "FirstSpawn") {
-    state.FirstSpawn = flag();
-  } else if (name == "Interval") {
-    targets_.stage.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
-  } else {
-    throw Malformed{"unknown variable " + Quote(name)};
+  const auto int32 = [&value] {
+    return ParseInteger<std::int32_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max());
+  };
+  switch (*variable) {
+    case Variable::kGravity: state.Gravity = ParseInt16(value, 0, 3); break;
+    case Variable::kLevel: state.Level = ParseInt16(value); break;
+    case Variable::kGaugeGain: state.GaugeGain = ParseInt16(value); break;
+    case Variable::kGravityGauge: state.GravityGauge = ParseInt16(value); break;
+    case Variable::kDangerCount: state.DangerCount = ParseInt16(value); break;
+    case Variable::kSavedInterval: state.SavedInterval = ParseInt16(value); break;
+    case Variable::kPoints: state.Points = int32(); break;
+    case Variable::kHighPoint: state.HighPoint = int32(); break;
+    case Variable::kKeyReady: state.KeyReady = flag(); break;
+    case Variable::kLanded: state.Landed = flag(); break;
+    case Variable::kFirstSpawn: state.FirstSpawn = flag(); break;
+    case Variable::kInterval:
+      targets_.stage.SetIntervalQuietly(ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+      break;
   }
 }
 

@@ -12,7 +12,7 @@
 #include "game_state.h"
 #include "lifecycle.h"
 #include "ports.h"
-#include "script_ports.h"
+#include "script_words.h"
 
 namespace kvz::script {
 
@@ -20,6 +20,12 @@ constexpr int kExitMalformedLine = 2;
 constexpr int kExitEmptyRandomQueue = 3;
 // A longer line is refused before it is held, so no file can make the reader's memory grow without end.
 constexpr std::size_t kLongestLine = 64 * 1024;
+
+// Thrown by a host's random queue when it runs dry: the script did not supply a draw the rules asked for.
+class EmptyRandomQueue : public std::runtime_error {
+ public:
+  EmptyRandomQueue() : std::runtime_error("a draw from an empty random queue") {}
+};
 
 // A line that cannot be understood or played: where, what, and the exit status the driver gives it.
 class ScriptFault : public std::runtime_error {
@@ -86,14 +92,11 @@ class ScriptRunner {
     const std::string& text;
     const std::vector<std::string_view>& words;
   };
-  // A command of the script. `arguments` is how many words follow the command; kAnyArguments leaves the
-  // count to the command itself.
+  // What a command of the script does, once its words have the shape the table of words gives it.
   struct Command {
-    std::string_view name;
-    std::size_t arguments;
+    Word word;
     void (*run)(ScriptRunner& self, const Line& line);
   };
-  static constexpr std::size_t kAnyArguments = static_cast<std::size_t>(-1);
   static const Command kCommands[];
 
   bool ReadLine(std::string& line);

@@ -19,9 +19,11 @@ ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& soun
       state_(state),
       display_(window),
       panel_(window),
-      lifecycle_(state_, Ports{display_, panel_, timer_, *this, *this, sound, music_, random_}, *this, program_dir),
+      centring_(window),
+      host_({.panel = &panel_, .window = &centring_}),
+      lifecycle_(state_, host_.PortsWith(display_, sound, music_), *this, program_dir),
       script_(std::move(script)),
-      runner_(script_, {state_, lifecycle_, *this}) {
+      runner_(script_, {state_, lifecycle_, host_}) {
   steps_.setInterval(interval);
   steps_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&steps_, &QTimer::timeout, [this] { Step(); });
@@ -31,6 +33,9 @@ ReplayPlayback::ReplayPlayback(GameState& state, MainWindow& window, Sound& soun
 }
 
 void ReplayPlayback::Start() {
+  // Every watch starts from a fresh state, as the first one and the replay's check do: what the last
+  // playback left (a paused game's saved interval, say) would play a watch again differently.
+  state_ = GameState{};
   if (!opening_.loads) lifecycle_.Load();
   steps_.start();
 }
@@ -54,15 +59,6 @@ void ReplayPlayback::Resume() {
   paused_ = false;
   music_.Again();
   steps_.start();
-}
-
-bool ReplayPlayback::Enabled(Button control) const {
-  switch (control) {
-    case Button::lblStart: return window_.lblStart->isEnabled();
-    case Button::lblPause: return window_.lblPause->isEnabled();
-    case Button::lblExit: return window_.lblExit->isEnabled();
-  }
-  return false;
 }
 
 bool ReplayPlayback::Load(std::int32_t& high_point, std::string& high_name) {

@@ -14,14 +14,14 @@
 #include "game_state.h"
 #include "lifecycle.h"
 #include "main_window.h"
-#include "null_ports.h"
 #include "qt_ports.h"
 #include "replay_file.h"
 #include "script_runner.h"
+#include "scripted_host.h"
 
 namespace kvz {
 
-class ReplayPlayback final : public script::Stage, public Window, public Boxes, public ScoreFile {
+class ReplayPlayback final : public ScoreFile {
  public:
   // A step of the playback ends at its tick, or sooner once it has run this many commands or this many
   // milliseconds, and goes on as soon as the event loop has turned: the close box and the signals are
@@ -60,32 +60,24 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   long steps() const { return steps_taken_; }
   int most_commands_in_a_step() const { return most_commands_; }
 
-  // script::Stage
-  bool Enabled(Button control) const override;
-  std::int32_t Interval() const override { return timer_.Interval(); }
-  void SetIntervalQuietly(std::int32_t milliseconds) override { timer_.SetInterval(milliseconds); }
-  void AppendDraw(double value) override { random_.Append(value); }
-  void SetNextConfirm(bool yes) override { answers_.SetNextConfirm(yes); }
-  void SetNextAnswer(std::string answer) override { answers_.SetNextAnswer(std::move(answer)); }
-  void Closed() override { ended_ = true; }
-  bool Ended() const override { return ended_; }
-
-  // Window: the window stays open when the replayed program ends.
-  void CenterOnScreen() override { window_.CentreOnScreen(); }
-  void FocusGame() override {}
-  void Quit() override { ended_ = true; }
-
-  // Boxes: answered from the script, never shown.
-  bool AskSure() override { return answers_.TakeConfirm(); }
-  std::string AskName(std::string_view) override { return answers_.TakeAnswer(); }
-  void ShowSupport() override {}
-
   // ScoreFile: the high score the replay was recorded against stands in for the file.
   bool Load(std::int32_t& high_point, std::string& high_name) override;
   void Save(std::int32_t, const std::string&) override {}
 
  private:
   void Step();
+
+  // The window as the replayed game sees it: it may be centred, and it stays open when that game ends.
+  class Centring final : public Window {
+   public:
+    explicit Centring(MainWindow& window) : window_(window) {}
+    void CenterOnScreen() override { window_.CentreOnScreen(); }
+    void FocusGame() override {}
+    void Quit() override {}
+
+   private:
+    MainWindow& window_;
+  };
 
   // The music as the replayed game asks for it, remembering the song it left playing so that a pause of the
   // playback can hush it and bring the same song back.
@@ -117,17 +109,16 @@ class ReplayPlayback final : public script::Stage, public Window, public Boxes, 
   GameState& state_;
   QtDisplay display_;
   QtPanel panel_;
-  // Ticks come from the playback's own timer, so the game's timer only keeps its interval.
-  NullTimer timer_;
-  script::QueuedRandom random_;
-  script::ScriptAnswers answers_;
+  Centring centring_;
+  // Ticks come from the playback's own timer, so the game's timer is the host's, which only keeps its
+  // interval; the boxes are answered from the script, never shown.
+  script::ScriptedHost host_;
   Lifecycle lifecycle_;
   std::istringstream script_;
   script::ScriptRunner runner_;
   QTimer steps_;
   // The rest of a step cut short, at once rather than a tick later.
   QTimer rest_of_step_;
-  bool ended_ = false;
   bool paused_ = false;
   bool finished_ = false;
   std::function<void()> on_finished_;

@@ -572,6 +572,8 @@ TEST(GameTally, CountsEachRemovalAndTheLinksOfAChain) {
   tally.Reset();
   EXPECT_EQ(tally.tally().removed, 0);
   EXPECT_EQ(TicksOf("set HighPoint 5\ntick 40\nkey 37\ntick 2\ndump\n"), 42);
+  // A bare "tick" plays one; a comment plays none, and a CR before the line break is no part of the count.
+  EXPECT_EQ(TicksOf("tick 40\r\ntick\n# tick 9\n  tick 3"), 44);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "null_ports.h"
@@ -224,6 +225,68 @@ TEST(ReplayPlaybackBound, EveryStepReturnsToTheEventLoopAfterBoundedWorkAndTheCl
     const long ticks = playback.ticks();
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
     EXPECT_EQ(playback.ticks(), ticks) << "the playback went on after the close";
+  }
+}
+
+// The golden pause and resume up to its second pause: a replay that ends on a paused game.
+std::string PausedGame() {
+  const std::string script = ReadAll(fs::path(KVZ_GOLDEN_DIR) / "pause-resume.sim");
+  const auto second_pause = script.find("\npause\n", script.find("\npause\n") + 1);
+  EXPECT_NE(second_pause, std::string::npos);
+  const auto third_pause = script.find("\npause\n", second_pause + 1);
+  EXPECT_NE(third_pause, std::string::npos);
+  return script.substr(0, third_pause + 7);
+}
+
+// Watch again starts a new playback on the same window and the program's one state, maybe while the last
+// one is midway through its game with START greyed, or ended on a paused game: the new playback must still
+// deliver its START and play the whole game as a first watch does.
+TEST(ReplayWatchedAgain, PlaysTheWholeGameAgainWhereverTheLastPlaybackLeftIt) {
+  struct Case {
+    const char* what;
+    std::string script;
+    long first_ticks;  // where the first playback is stopped
+  };
+  const Case cases[] = {
+      {"stopped mid-game", testing::PlayRecordedGame(5, 100).script, 10},
+      {"ended while the game is paused", PausedGame(), std::numeric_limits<long>::max()},
+  };
+  NullSound sound;
+  NullMusic music;
+  struct Run {
+    long ticks = 0;
+    std::int32_t points = 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto play = [&](GameState& state, MainWindow& window, long most_ticks) {
+      ReplayPlayback playback(state, window, sound, music, "/nonexistent/kavolenz", c.script,
+                              QStringLiteral("again.kvz"), 0);
+      WirePlayback(window, playback);
+      playback.Start();
+      QElapsedTimer clock;
+      clock.start();
+      // One turn of the event loop at a time: a step plays at most one tick.
+      while (playback.playing() && playback.ticks() < most_ticks && clock.elapsed() < 60'000)
+        QCoreApplication::processEvents();
+      playback.Stop();
+      EXPECT_TRUE(playback.fault().isEmpty()) << playback.fault().toStdString();
+      return Run{playback.ticks(), state.Points};
+    };
+
+    GameState fresh_state;
+    MainWindow fresh_window;
+    const Run whole = play(fresh_state, fresh_window, std::numeric_limits<long>::max());
+    ASSERT_GT(whole.ticks, 0);
+
+    GameState state;
+    MainWindow window;
+    window.show();
+    play(state, window, c.first_ticks);
+    ASSERT_FALSE(window.lblStart->isEnabled()) << "the first playback did not leave a game under way";
+    const Run again = play(state, window, std::numeric_limits<long>::max());
+    EXPECT_EQ(again.ticks, whole.ticks);
+    EXPECT_EQ(again.points, whole.points);
   }
 }
 

@@ -81,12 +81,12 @@ void RecordingPorts::SetArrowVisible(std::int16_t gravity, bool visible) {
   Record(std::string(visible ? "show" : "hide") + " imgG(" + std::to_string(gravity) + ')');
 }
 void RecordingPorts::SetEnabled(Button control, bool enabled) {
-  enabled_[static_cast<std::size_t>(control)] = enabled;
+  host_.SetEnabled(control, enabled);
   Record(std::string(enabled ? "enable " : "disable ") + ButtonName(control));
 }
 
 void RecordingPorts::SetInterval(std::int32_t milliseconds) {
-  interval_ = milliseconds;
+  host_.SetInterval(milliseconds);
   Record("interval " + std::to_string(milliseconds));
 }
 
@@ -95,17 +95,17 @@ void RecordingPorts::CenterOnScreen() {
 }
 void RecordingPorts::FocusGame() { Record("focus picGame"); }
 void RecordingPorts::Quit() {
-  ended_ = true;
+  host_.Quit();
   Record("quit");
 }
 
 bool RecordingPorts::AskSure() {
   Record("question \"Sure?\"");
-  return std::exchange(confirm_, false);
+  return host_.AskSure();
 }
 std::string RecordingPorts::AskName(std::string_view default_text) {
   Record("input \"" + std::string(default_text) + '"');
-  return std::exchange(answer_, std::string());
+  return host_.AskName(default_text);
 }
 void RecordingPorts::ShowSupport() {
   if (record_everything) Record("support");
@@ -120,13 +120,8 @@ void RecordingPorts::Reseed() {
   if (record_everything) Record("reseed");
 }
 double RecordingPorts::Draw() {
-  if (draws_.empty()) {
-    if (!draw_when_empty) throw EmptyRandomQueue();
-    return *draw_when_empty;
-  }
-  const double value = draws_.front();
-  draws_.pop_front();
-  return value;
+  if (host_.draws_left() == 0 && draw_when_empty) return *draw_when_empty;
+  return host_.Draw();
 }
 
 void RecordingPorts::GameOver() { Record("gameover"); }

@@ -2,9 +2,7 @@
 // tests compare them. A new port method is recorded here and nowhere else.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,13 +11,9 @@
 
 #include "ports.h"
 #include "score_file.h"
-#include "script_ports.h"
+#include "scripted_host.h"
 
 namespace kvz::sim {
-
-// The script runner's own: thrown by the random queue when it runs dry and no fallback is set; the driver
-// exits with status 3.
-using script::EmptyRandomQueue;
 
 class RecordingPorts : public Display,
                        public Panel,
@@ -49,7 +43,7 @@ class RecordingPorts : public Display,
   void SetEnabled(Button control, bool enabled) override;
 
   void SetInterval(std::int32_t milliseconds) override;
-  std::int32_t Interval() const override { return interval_; }
+  std::int32_t Interval() const override { return host_.Interval(); }
 
   void CenterOnScreen() override;
   void FocusGame() override;
@@ -69,16 +63,17 @@ class RecordingPorts : public Display,
 
   void GameOver() override;
 
-  // Set-up that is no call of the game and records nothing.
-  void SetIntervalQuietly(std::int32_t milliseconds) { interval_ = milliseconds; }
-  void AppendDraw(double value) { draws_.push_back(value); }
+  // Set-up that is no call of the game and records nothing: the draws, the answers and the interval a
+  // script would give, kept as a script's host keeps them.
+  void SetIntervalQuietly(std::int32_t milliseconds) { host_.SetIntervalQuietly(milliseconds); }
+  void AppendDraw(double value) { host_.AppendDraw(value); }
   // Answers the next "Sure?" and the next name entry, once each; after that No and an empty name.
-  void SetNextConfirm(bool yes) { confirm_ = yes; }
-  void SetNextAnswer(std::string answer) { answer_ = std::move(answer); }
+  void SetNextConfirm(bool yes) { host_.SetNextConfirm(yes); }
+  void SetNextAnswer(std::string answer) { host_.SetNextAnswer(std::move(answer)); }
 
   // Whether a click on the label would be delivered now.
-  bool Enabled(Button control) const { return enabled_[static_cast<std::size_t>(control)]; }
-  bool ended() const { return ended_; }
+  bool Enabled(Button control) const { return host_.Enabled(control); }
+  bool ended() const { return host_.Ended(); }
   // The gravity of the last preview drawn; its line leaves it out.
   std::int16_t next_gravity() const { return next_gravity_; }
 
@@ -87,7 +82,7 @@ class RecordingPorts : public Display,
   // Also record what the driver leaves out: every tile copied (a redraw's line counts them), centring the
   // window, the support box and reseeding.
   bool record_everything = false;
-  // What Draw returns once the queue is empty; without it an empty queue throws EmptyRandomQueue.
+  // What Draw returns once the queue is empty; without it an empty queue throws script::EmptyRandomQueue.
   std::optional<double> draw_when_empty;
 
   // Records one line; for wrappers of other interfaces such as RecordingScoreFile.
@@ -98,13 +93,8 @@ class RecordingPorts : public Display,
 
  private:
   std::ostream* out_ = nullptr;
-  // The window's layout: START and EXIT enabled, PAUSE disabled.
-  std::array<bool, 3> enabled_{true, false, true};
-  std::int32_t interval_ = 0;
-  std::deque<double> draws_;
-  bool confirm_ = false;
-  std::string answer_;
-  bool ended_ = false;
+  // Records nothing itself: every call reaches it after its line is recorded.
+  script::ScriptedHost host_;
   std::int16_t next_gravity_ = -1;
 };
 

@@ -3,38 +3,39 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "game_state.h"
 #include "ini_score_file.h"
 #include "lifecycle.h"
 #include "recording_ports.h"
 #include "script_runner.h"
+#include "scripted_host.h"
 
 namespace kvz::sim {
 
 namespace {
 
-class Driver final : public script::Stage {
+// The recording ports, a base of the driver so that they are built before the host that passes calls on
+// to them.
+struct DriverPorts {
+  explicit DriverPorts(std::ostream& out) : ports_(out) {}
+  RecordingPorts ports_;
+};
+
+// The script's host over the recording ports: every call the rules make is recorded, and the script
+// answers it.
+class Driver final : private DriverPorts, public script::ScriptedHost {
  public:
   Driver(std::ostream& out, const std::string& program_dir)
-      : out_(out),
-        ports_(out),
+      : DriverPorts(out),
+        ScriptedHost({.panel = &ports_, .timer = &ports_, .window = &ports_, .boxes = &ports_}),
+        out_(out),
         file_(program_dir + "/KvZ.INI"),
         scores_(ports_, file_),
-        lifecycle_(state_, Ports{ports_, ports_, ports_, ports_, ports_, ports_, ports_, ports_}, scores_, program_dir,
-                   &ports_) {}
+        lifecycle_(state_, PortsWith(ports_, ports_, ports_), scores_, program_dir, &ports_) {}
 
   script::ScriptTargets targets() { return {state_, lifecycle_, *this}; }
 
-  bool Enabled(Button control) const override { return ports_.Enabled(control); }
-  std::int32_t Interval() const override { return ports_.Interval(); }
-  void SetIntervalQuietly(std::int32_t milliseconds) override { ports_.SetIntervalQuietly(milliseconds); }
-  void AppendDraw(double value) override { ports_.AppendDraw(value); }
-  void SetNextConfirm(bool yes) override { ports_.SetNextConfirm(yes); }
-  void SetNextAnswer(std::string answer) override { ports_.SetNextAnswer(std::move(answer)); }
-  void Closed() override { ports_.Quit(); }  // the window is gone: the program ends
-  bool Ended() const override { return ports_.ended(); }
   void Counted(std::int16_t count) override { out_ << "count " << count << '\n'; }
   void Settled(bool moved) override { out_ << "moved " << (moved ? -1 : 0) << '\n'; }
   void Dump() override;
@@ -42,13 +43,12 @@ class Driver final : public script::Stage {
  private:
   std::ostream& out_;
   GameState state_;
-  RecordingPorts ports_;
   IniScoreFile file_;
   RecordingScoreFile scores_;
   Lifecycle lifecycle_;
 };
 
-void Driver::Dump() { WriteDump(out_, state_, ports_.Interval()); }
+void Driver::Dump() { WriteDump(out_, state_, Interval()); }
 
 }  // namespace
 
