@@ -8,7 +8,7 @@
 #include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
-#include "null_ports.h"
+#include "null_port_set.h"
 
 namespace kvz {
 namespace {
@@ -40,15 +40,10 @@ std::uint64_t NextBits(std::uint64_t& seed) {
 struct Rig {
   Rig() : random([this] { return now += 200'000; }) {}
   CountingDisplay display;
-  NullPanel panel;
-  NullTimer timer;
-  NullWindow window;
-  NullBoxes boxes;
-  NullSound sound;
-  NullMusic music;
+  testing::NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom random;
-  Ports ports{display, panel, timer, window, boxes, sound, music, random};
+  Ports ports{display, null.panel, null.timer, null.window, null.boxes, null.sound, null.music, random};
   IgnoredEnd ending;
   GameState state;
   Game game{state, ports, ending};

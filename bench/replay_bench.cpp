@@ -8,7 +8,7 @@
 #include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
-#include "null_ports.h"
+#include "null_port_set.h"
 #include "recorder.h"
 
 namespace kvz {
@@ -22,32 +22,27 @@ class DiscardingSink final : public replay::ReplaySink {
 // One game after another on do-nothing ports, each recorded as the window records it.
 struct RecordedRig {
   RecordedRig() : inner_random([this] { return now += 200'000; }) {}
-  NullDisplay display;
-  NullPanel panel;
-  NullTimer timer;
-  NullWindow window;
-  NullBoxes inner_boxes;
-  NullSound sound;
-  NullMusic music;
+  testing::NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom inner_random;
   GameState state;
   DiscardingSink sink;
   replay::Recorder recorder{state, sink};
   replay::RecordedRandom random{inner_random, recorder};
-  replay::RecordedBoxes boxes{inner_boxes, recorder};
-  Game game{state, Ports{display, panel, timer, window, boxes, sound, music, random}, recorder};
+  replay::RecordedBoxes boxes{null.boxes, recorder};
+  Game game{state, Ports{null.display, null.panel, null.timer, null.window, boxes, null.sound, null.music, random},
+            recorder};
   long tick = 0;
 
   void NewGame() {
     kvz::testing::StartFreshGame(state, game);
-    timer.SetInterval(200);
+    null.timer.SetInterval(200);
   }
 
   // A steered tick, as a player plays: a key every third tick, so pairs land all over and chain.
   // A game over stops the timer; the next game starts at once.
   void StartIfOver(bool recording) {
-    if (timer.Interval() != 0) return;
+    if (null.timer.Interval() != 0) return;
     if (recording) {
       recorder.Record(replay::Entry::kStart, 0, [this] { NewGame(); });
     } else {

@@ -33,12 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class NoScoreFile final : public kvz::ScoreFile {
- public:
-  bool Load(std::int32_t&, std::string&) override { return false; }
-  void Save(std::int32_t, const std::string&) override {}
-};
-
 void Wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -80,7 +74,7 @@ struct Game {
   kvz::NullSound sound;
   kvz::NullMusic music;
   kvz::ClockRandom random{[] { return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()); }};
-  NoScoreFile scores;
+  kvz::NullScoreFile scores;
   kvz::Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
   kvz::Lifecycle life{state, ports, scores, "/nonexistent"};
   Game() {

@@ -412,7 +412,7 @@ class KeptGames {
   replay::RecordedRandom random_;
   replay::RecordedBoxes boxes_;
   testing::ChainedGameEnd watcher_;
-  testing::NoScoreFile no_file_;
+  NullScoreFile no_file_;
   sim::RecordingScoreFile scores_;
   Lifecycle lifecycle_;
 };
@@ -536,20 +536,14 @@ void Lay(GameState& state, const std::vector<std::string>& rows) {
 }
 
 TEST(GameTally, CountsEachRemovalAndTheLinksOfAChain) {
-  NullDisplay display;
-  NullPanel panel;
-  NullTimer timer;
-  NullWindow window;
-  NullBoxes boxes;
-  NullSound quiet;
-  NullMusic music;
+  testing::NullPortSet null;
   testing::SeededRandom random{1};
   testing::NoGameEnd no_end;
   GameState state;
   state.Level = 1;
   state.GaugeGain = 20;
-  TallyingSound tally(quiet, state);
-  const Ports ports{display, panel, timer, window, boxes, tally, music, random};
+  TallyingSound tally(null.sound, state);
+  const Ports ports{null.display, null.panel, null.timer, null.window, null.boxes, tally, null.music, random};
   kvz::Game game(state, ports, no_end);
   // Three 1s in the bottom row go; the 2 above the middle one falls beside two more 2s, which go next.
   Lay(state, {

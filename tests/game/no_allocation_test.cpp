@@ -6,7 +6,7 @@
 #include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
-#include "null_ports.h"
+#include "null_port_set.h"
 
 namespace kvz {
 namespace {
@@ -18,16 +18,10 @@ class RestartingEnd final : public GameEnd {
 };
 
 TEST(NoAllocation, ThousandsOfTicksWithLandingsChainsAndTurnsAllocateNothing) {
-  NullDisplay display;
-  NullPanel panel;
-  NullTimer timer;
-  NullWindow window;
-  NullBoxes boxes;
-  NullSound sound;
-  NullMusic music;
+  testing::NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom random([&now] { return now += 200'000; });
-  Ports ports{display, panel, timer, window, boxes, sound, music, random};
+  const Ports ports = null.With(random);
   RestartingEnd ending;
   GameState state;
   Game game(state, ports, ending);

@@ -25,7 +25,7 @@
 #include "game.h"
 #include "ini_score_file.h"
 #include "key_codes.h"
-#include "null_ports.h"
+#include "null_port_set.h"
 #include "recorded_game.h"
 #include "recorder.h"
 #include "replay_file.h"
@@ -170,21 +170,15 @@ TEST(Replay, EveryDrawIsWrittenSoItReadsBackToTheSameBits) {
 }
 
 TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
-  NullDisplay display;
-  NullPanel panel;
-  NullTimer timer;
-  NullWindow window;
-  NullBoxes inner_boxes;
-  NullSound sound;
-  NullMusic music;
+  testing::NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom inner_random([&now] { return now += 200'000; });
   GameState state;
   testing::MemorySink sink;
   replay::Recorder recorder(state, sink);
   replay::RecordedRandom random(inner_random, recorder);
-  replay::RecordedBoxes boxes(inner_boxes, recorder);
-  Ports ports{display, panel, timer, window, boxes, sound, music, random};
+  replay::RecordedBoxes boxes(null.boxes, recorder);
+  const Ports ports{null.display, null.panel, null.timer, null.window, boxes, null.sound, null.music, random};
   Game game(state, ports, recorder);
 
   const auto new_game = [&] { kvz::testing::StartFreshGame(state, game); };
@@ -240,19 +234,12 @@ TEST(Replay, EveryNameAScoreFileCanHoldIsRecordedSoTheReplayPassesTheCheck) {
     IniScoreFile scores(ini.string());
     ASSERT_TRUE(scores.Load(state.HighPoint, state.HighName));
 
-    NullDisplay display;
-    NullPanel panel;
-    NullTimer timer;
-    NullWindow window;
-    NullBoxes boxes;
-    NullSound sound;
-    NullMusic music;
+    testing::NullPortSet null;
     testing::SeededRandom inner{3};
     testing::MemorySink sink;
     replay::Recorder recorder(state, sink);
     replay::RecordedRandom random(inner, recorder);
-    Lifecycle lifecycle(state, Ports{display, panel, timer, window, boxes, sound, music, random}, scores,
-                        "/nonexistent", &recorder);
+    Lifecycle lifecycle(state, null.With(random), scores, "/nonexistent", &recorder);
     recorder.Record(replay::Entry::kStart, 0, [&] { lifecycle.ClickStart(); });
     for (int tick = 0; tick < 30; ++tick)
       recorder.Record(replay::Entry::kTick, 0, [&] { lifecycle.game().GameTick(); });

@@ -14,9 +14,10 @@
 #include "game_state.h"
 #include "key_codes.h"
 #include "lifecycle.h"
-#include "null_ports.h"
+#include "null_port_set.h"
 #include "recorder.h"
 #include "recording_ports.h"
+#include "score_file.h"
 #include "script.h"
 
 namespace kvz::testing {
@@ -72,12 +73,6 @@ class NoGameEnd final : public GameEnd {
   void GameOver() override {}
 };
 
-class NoScoreFile final : public ScoreFile {
- public:
-  bool Load(std::int32_t&, std::string&) override { return false; }
-  void Save(std::int32_t, const std::string&) override {}
-};
-
 // How good a board looks to a simple player: points first, then blocks beside their own kind, then room
 // near the side where pairs enter.
 inline double PlacementScore(const GameState& state) {
@@ -108,15 +103,9 @@ inline double PlacementScore(const GameState& state) {
 // The keys a player who looks one pair ahead would press for the falling pair: every first key (or none),
 // every run of one key, every last key, tried on a copy of the game; the most points win.
 inline std::vector<std::int16_t> PlannedKeys(const GameState& state, std::mt19937_64& player) {
-  NullDisplay display;
-  NullPanel panel;
-  NullTimer timer;
-  NullWindow window;
-  NullBoxes boxes;
-  NullSound sound;
-  NullMusic music;
+  NullPortSet null;
   SeededRandom random{1};
-  const Ports ports{display, panel, timer, window, boxes, sound, music, random};
+  const Ports ports = null.With(random);
   NoGameEnd no_end;
   std::vector<std::int16_t> best;
   double best_score = -1;
@@ -164,7 +153,7 @@ inline RecordedGame PlayRecordedGame(std::uint64_t seed, std::int32_t high_point
   replay::RecordedRandom random{inner_random, recorder};
   replay::RecordedBoxes boxes{ports, recorder};
   ChainedGameEnd watcher{ports, recorder};
-  NoScoreFile no_file;
+  NullScoreFile no_file;
   sim::RecordingScoreFile scores{ports, no_file};
   Lifecycle lifecycle(state, Ports{ports, ports, ports, ports, boxes, ports, ports, random}, scores, "/nonexistent",
                       &watcher);
