@@ -128,7 +128,7 @@ int main(int argc, char* argv[]) {
   const kvz::GameLayout layout = kvz::FindGameLayout(program_dir, KVZ_INSTALLED_DATA);
 
   // Nothing of the sound is even loaded before the window's first paint (see below): the rules' requests
-  // wait in the slot until then. Completion reports of the music run on the window's thread.
+  // wait in the slot until then. The sound's checks for an idle device run on the window's thread.
   kvz::SoundModuleSlot audio;
   const kvz::SoundModuleSetup sound_setup{
       layout.data_dir,
