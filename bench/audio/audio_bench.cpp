@@ -14,7 +14,6 @@
 #include "audio/audio_system.h"
 #include "audio/fluidsynth_player.h"
 #include "audio/sdl_mixer_sound.h"
-#include "audio/sequencer_control.h"
 
 namespace kvz {
 namespace {
@@ -59,8 +58,9 @@ BENCHMARK(BM_WarmSoundFont)->Unit(benchmark::kMillisecond)->Iterations(5)->Repet
 void BM_StartMusicWarm(benchmark::State& state) {
   FluidSynthPlayer player(AudioSystem::kSoundFont, AudioSystem::kSampleRate);
   player.Prepare();
-  SequencerControl control(player, [](std::function<void()>) {});
-  for (auto _ : state) control.StartMusic(KVZ_BENCH_SONG);
+  for (auto _ : state) {
+    if (player.Open(KVZ_BENCH_SONG)) player.Play();
+  }
 }
 BENCHMARK(BM_StartMusicWarm)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 

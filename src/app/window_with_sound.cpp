@@ -61,7 +61,7 @@ WindowWithSound::WindowWithSound(int& argc, char** argv, const CommandLine& comm
       program(ThisProgram()),
       program_dir(program.parent_path().string()),
       layout(FindGameLayout(program_dir, KVZ_INSTALLED_DATA)),
-      // Completion reports of the music run on the window's thread.
+      // The sound's checks for an idle device run on the window's thread.
       sound_setup{
           layout.data_dir,
           [](std::function<void()> call) { QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection); },

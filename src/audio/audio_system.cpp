@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "audio/sdl_mixer_sound.h"
-#include "audio/sequencer_control.h"
 #include "audio/song_player.h"
 
 namespace kvz {
@@ -133,24 +132,30 @@ class AudioSystem::ReopeningSound final : public Sound {
   SdlMixerSound& effects_;
 };
 
-// The game's music port: the sequencer, asking for the device first. A song started while the device
-// is still opening plays from the moment it opens.
+// The game's music port: the player itself, with the device asked for first. A song started while the
+// device is still opening plays from the moment it opens. The player loops the song by itself on the
+// audio thread, so nothing here hears of its end.
 class AudioSystem::ReopeningMusic final : public Music {
  public:
-  ReopeningMusic(AudioSystem& audio, Music& sequencer) : audio_(audio), sequencer_(sequencer) {}
+  ReopeningMusic(AudioSystem& audio, SongPlayer& player) : audio_(audio), player_(player) {}
+  // A song that cannot open leaves the player with nothing open: silence, and the device free to go.
   void StartMusic(const std::string& path) override {
     NothingEscapes([&] {
       audio_.Acquire();
-      sequencer_.StartMusic(path);
+      if (player_.Open(path)) player_.Play();
     });
   }
+  // The pause fades the song out; once closed, the song no longer keeps the device open.
   void StopMusic() override {
-    NothingEscapes([&] { sequencer_.StopMusic(); });
+    NothingEscapes([&] {
+      player_.Pause();
+      player_.Close();
+    });
   }
 
  private:
   AudioSystem& audio_;
-  Music& sequencer_;
+  SongPlayer& player_;
 };
 
 // What the worker thread that opens the device shares with the window's thread.
@@ -295,14 +300,13 @@ void AudioSystem::ReleaseIfSilent() {
 }
 
 AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string live_module)
-    : post_(post),
+    : post_(std::move(post)),
       self_(std::make_shared<AudioSystem*>(this)),
       sound_(std::make_unique<SdlMixerSound>(std::move(program_dir))),
       player_(std::make_unique<SongPlayer>(live_module.empty() ? LiveSynthBesideProgram() : std::move(live_module),
                                            std::move(soundfont_path), kSampleRate)),
-      sequencer_(std::make_unique<SequencerControl>(*player_, std::move(post))),
       reopening_sound_(std::make_unique<ReopeningSound>(*this, *sound_)),
-      reopening_music_(std::make_unique<ReopeningMusic>(*this, *sequencer_)) {}
+      reopening_music_(std::make_unique<ReopeningMusic>(*this, *player_)) {}
 
 AudioSystem::~AudioSystem() { Close(); }
 
@@ -339,7 +343,6 @@ void AudioSystem::Close() {
 Sound& AudioSystem::sound() { return *reopening_sound_; }
 Music& AudioSystem::music() { return *reopening_music_; }
 SdlMixerSound& AudioSystem::effects_for_tests() { return *sound_; }
-SequencerControl& AudioSystem::sequencer() { return *sequencer_; }
 
 SongPlayer& AudioSystem::player() { return *player_; }
 

@@ -1,17 +1,15 @@
 // The game's audio: one SDL2_mixer device carrying the wave effects and the fluidsynth music.
 //
 // The music loop, end to end:
-// - Open: the game's StartMusic reaches SequencerControl (sequencer_control.h), which has the
-//   FluidSynthPlayer (fluidsynth_player.h) read the song and reports the open; the Tag "start" absorbs
-//   that report. Then Play.
+// - Start: the game's StartMusic reaches ReopeningMusic (audio_system.cpp), which asks for the device,
+//   has the SongPlayer (song_player.h) open the song and plays it from its start. A song that cannot
+//   open leaves nothing open: the game goes on in silence.
 // - Play: nothing runs by itself. SDL's audio thread pulls the samples through the mixer's music hook,
-//   and each pull renders the player forward by as many ticks as the samples cover.
-// - The end: the pull that renders the last tick starts the song again from tick 0 in the same block of
-//   samples (no gap a listener could hear) and calls the player's end handler, still on the audio thread.
-// - The report: the end handler only posts SequencerControl::Done to the window's thread.
-// - The rewind: Done finds the Tag empty and the song already playing from its start, so its "rewind and
-//   play again" changes nothing that is heard. StopMusic sets the Tag "close", pauses (that report is
-//   absorbed) and closes the song.
+//   and each pull renders the player forward by as many frames as the samples cover.
+// - The end: the pull that renders the last frame starts the song again from its start in the same
+//   block of samples, so the loop has no gap a listener could hear and needs nobody on the window's
+//   thread.
+// - Stop: StopMusic pauses the song, which fades it out over 10 ms, and closes it.
 // ReopeningSound and ReopeningMusic (audio_system.cpp) are the ports the game holds: each request opens
 // the device again first when it was let go while silent.
 #pragma once
@@ -27,7 +25,6 @@
 namespace kvz {
 
 class SdlMixerSound;
-class SequencerControl;
 class SongPlayer;
 
 class AudioSystem {
@@ -40,8 +37,8 @@ class AudioSystem {
 
   // Starts opening the sound device on a thread of its own, or SDL's silent "dummy" driver when there is
   // no usable one, and returns at once: a sound server that never answers must not hold the window.
-  // Effects are read from `program_dir`; `post` queues the music's completion reports on the window's
-  // thread and must be callable from any thread.
+  // Effects are read from `program_dir`; `post` queues the check for an idle device, made when an
+  // effect ends, on the window's thread and must be callable from any thread.
   // A song with no sound rendered from it is synthesised live by the module at `live_module` (empty:
   // the one beside the executable), with the soundfont at `soundfont_path`.
   static std::unique_ptr<AudioSystem> Start(std::string program_dir, Poster post,
@@ -68,8 +65,6 @@ class AudioSystem {
   // The wave effects behind `sound()`, without its reopening of the device: the tests play through it
   // and ask whether an effect is sounding. The game itself goes through `sound()`.
   SdlMixerSound& effects_for_tests();
-  // The completion event and Tag, for tests.
-  SequencerControl& sequencer();
 
   // The music player, for tests: whether the open song is streamed or synthesised live.
   SongPlayer& player();
@@ -131,7 +126,6 @@ class AudioSystem {
   std::shared_ptr<AudioSystem*> self_;
   std::unique_ptr<SdlMixerSound> sound_;
   std::unique_ptr<SongPlayer> player_;
-  std::unique_ptr<SequencerControl> sequencer_;
   std::unique_ptr<ReopeningSound> reopening_sound_;
   std::unique_ptr<ReopeningMusic> reopening_music_;
 };

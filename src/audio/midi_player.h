@@ -1,4 +1,4 @@
-// What the music control needs of a MIDI player: the commands and positions of a sequencer device.
+// A MIDI player's commands and positions, as the song player, the song renderer and the tests use them.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 namespace kvz {
 
 // Queues a call to run later on the window's event thread. Must be safe to call from any thread
-// (the music's end is noticed on the audio thread); the call never runs inside Post itself.
+// (the end of an effect is noticed on the audio thread); the call never runs inside Post itself.
 using Poster = std::function<void(std::function<void()>)>;
 
 }  // namespace kvz

@@ -66,7 +66,7 @@ void SongPlayer::Play() {
   if (player == nullptr) return;
   {
     const std::lock_guard lock(fade_mutex_);
-    // The report of a song's end plays it on while it already plays: no fade then.
+    // Asked to play while it already plays, the song goes on as it was: no new fade-in.
     if (!playing_) fade_in_done_ = 0;
     playing_ = true;
   }

@@ -19,7 +19,7 @@
 #include "audio/audio_system.h"
 #include "audio/fluidsynth_player.h"
 #include "audio/sdl_mixer_sound.h"
-#include "audio/sequencer_control.h"
+#include "audio/song_player.h"
 
 namespace kvz {
 namespace {
@@ -123,7 +123,7 @@ TEST(HostileSong, ThroughTheMusicPortMeansNoMusicAndNoException) {
   ASSERT_NE(audio, nullptr);
   for (const std::string& path : folder.Paths()) {
     ReturnsPromptly([&] { EXPECT_NO_THROW(audio->music().StartMusic(path)) << path; }, folder.Path("Fifo"), path);
-    EXPECT_EQ(audio->sequencer().Tag(), "start");
+    EXPECT_FALSE(audio->player().HasSong()) << path;
     audio->music().StopMusic();
   }
   for (auto& call : posted) call();

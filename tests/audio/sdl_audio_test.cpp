@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "audio/sdl_mixer_sound.h"
-#include "audio/sequencer_control.h"
+#include "audio/song_player.h"
 #include "audio_switches.h"
 
 namespace kvz {
@@ -29,7 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Stands in for the window's event loop: reports may be posted from the audio thread.
+// Stands in for the window's event loop: calls may be posted from the audio thread.
 class EventQueue {
  public:
   Poster poster() {
@@ -78,9 +79,10 @@ TEST(AudioFallback, WithNoUsableDeviceTheLayerOpensSilentlyOnTheDummyDriver) {
   audio->sound().PlayEffect("Touch");
   EXPECT_TRUE(audio->effects_for_tests().Playing());
   audio->music().StartMusic(KVZ_TEST_SONG);
+  EXPECT_TRUE(audio->player().HasSong());
   audio->music().StopMusic();
+  EXPECT_FALSE(audio->player().HasSong());
   events.RunPending();
-  EXPECT_EQ(audio->sequencer().Tag(), "");
 }
 
 TEST(AudioFallback, ThisMachinesDefaultDeviceOrTheDummyOpensNamedAndWithoutAWord) {
@@ -222,23 +224,21 @@ class MusicOnDisk : public ::testing::Test {
     audio_ = AudioSystem::Open(KVZ_SOUND_DIR, events_.poster());
     ASSERT_NE(audio_, nullptr);
     ASSERT_EQ(audio_->driver(), "disk");
+    // Only counted, on the audio thread where the player notices them: the game listens to no end.
+    audio_->player().SetEndHandler([this] { ++ends_; });
   }
   void TearDown() override {
     audio_.reset();
     std::filesystem::remove(capture_);
   }
-  // Runs the event loop until `reports` completion reports have been posted in all, or 20 s.
-  bool RunUntilReports(int reports) {
+  // Waits, without running the event loop, until the song has reached its end `ends` times, or 20 s.
+  bool WaitForEnds(int ends) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
-      events_.RunPending();
-      if (events_.posted() >= reports) {
-        events_.RunPending();
-        return true;
-      }
+    while (ends_.load() < ends) {
+      if (Clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return true;
   }
   // The RMS of the loudest second of the captured output, full scale = 1. The driver writes silence
   // from the moment it opens, so the music lies somewhere inside the file.
@@ -258,6 +258,7 @@ class MusicOnDisk : public ::testing::Test {
   std::filesystem::path capture_;
   EventQueue events_;
   std::unique_ptr<AudioSystem> audio_;
+  std::atomic<int> ends_{0};
 };
 
 // The left channel of a capture of 16-bit stereo.
@@ -285,17 +286,31 @@ double LargestKink(const std::vector<double>& x, std::size_t from, std::size_t t
   return largest;
 }
 
+// How alike x[a, a + n) and x[b, b + n) are: 1 for the same stretch, about 0 for unrelated ones.
+double Likeness(const std::vector<double>& x, std::size_t a, std::size_t b, std::size_t n) {
+  double xy = 0, xx = 0, yy = 0;
+  for (std::size_t i = 0; i < n; ++i) xy += x[a + i] * x[b + i], xx += x[a + i] * x[a + i], yy += x[b + i] * x[b + i];
+  return xy / std::sqrt(xx * yy + 1e-9);
+}
+
+// Where the sound stops for a while (100 ms of zeros on both channels), from `from` on; x.size() if never.
+std::size_t SilenceFrom(const std::vector<double>& x, std::size_t from) {
+  const std::size_t run = AudioSystem::kSampleRate / 10;
+  std::size_t zeros = 0;
+  for (std::size_t i = from; i < x.size(); ++i) {
+    zeros = x[i] == 0 ? zeros + 1 : 0;
+    if (zeros == run) return i + 1 - run;
+  }
+  return x.size();
+}
+
 // Where in x, between `from` and `to`, the stretch x[start, start + n) recurs most alike.
 std::size_t BestMatch(const std::vector<double>& x, std::size_t start, std::size_t n, std::size_t from,
                       std::size_t to) {
   std::size_t best = from;
   double best_score = -2;
   for (std::size_t at = from; at < to && at + n <= x.size(); ++at) {
-    double xy = 0, xx = 0, yy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      xy += x[start + i] * x[at + i], xx += x[start + i] * x[start + i], yy += x[at + i] * x[at + i];
-    }
-    const double score = xy / std::sqrt(xx * yy + 1e-9);
+    const double score = Likeness(x, start, at, n);
     if (score > best_score) best_score = score, best = at;
   }
   return best;
@@ -303,8 +318,9 @@ std::size_t BestMatch(const std::vector<double>& x, std::size_t start, std::size
 
 TEST_F(MusicOnDisk, TheLoopGoesFromTheLastBarToTheFirstWithoutAGapOrAClick) {
   audio_->music().StartMusic(KVZ_TEST_SONG);
-  // The opening's report and three ends: two seams with a whole pass on either side.
-  ASSERT_TRUE(RunUntilReports(4)) << "reports posted: " << events_.posted();
+  // Three ends: two seams with a whole pass on either side.
+  ASSERT_TRUE(WaitForEnds(3)) << "ends: " << ends_.load();
+  EXPECT_EQ(events_.posted(), 0) << "the loop went through the window's thread";
   audio_->Close();
   const std::vector<double> x = LeftChannel(capture_);
   // The test song is three bars of 4/4 at 240 a minute: 3 s to the frame.
@@ -328,19 +344,41 @@ TEST_F(MusicOnDisk, TheLoopGoesFromTheLastBarToTheFirstWithoutAGapOrAClick) {
   }
 }
 
-TEST_F(MusicOnDisk, ASongOpensIsHeardReachesItsEndAndIsPlayedAgainFromItsStart) {
-  audio_->music().StartMusic(KVZ_TEST_SONG);
-  EXPECT_EQ(audio_->sequencer().Tag(), "start");
-  // The opening's report, then three ends, each answered by a rewind and a new play.
-  ASSERT_TRUE(RunUntilReports(4)) << "reports posted: " << events_.posted();
-  EXPECT_EQ(audio_->sequencer().Tag(), "");
-  const int before_stop = events_.posted();
-  audio_->music().StopMusic();
-  EXPECT_EQ(audio_->sequencer().Tag(), "close");
-  ASSERT_TRUE(RunUntilReports(before_stop + 1));
-  EXPECT_EQ(audio_->sequencer().Tag(), "");
+// Each start, after a stop partway through the song, is heard from the song's first sample again, and
+// each stop leaves silence.
+TEST_F(MusicOnDisk, EveryStartPlaysFromTheStartAndEveryStopSilencesAndCloses) {
+  constexpr int kGames = 4;
+  for (int game = 0; game < kGames; ++game) {
+    audio_->music().StartMusic(KVZ_TEST_SONG);
+    EXPECT_TRUE(audio_->player().HasSong()) << "game " << game;
+    // Stopped a different way into the song each time, the first time after it has looped.
+    ASSERT_TRUE(WaitForEnds(game == 0 ? 1 : 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * game));
+    audio_->music().StopMusic();
+    EXPECT_FALSE(audio_->player().HasSong()) << "game " << game;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
   audio_->Close();
-  EXPECT_GT(LoudestSecondRms(), 0.003) << "the song was heard";
+  EXPECT_EQ(events_.posted(), 0);
+  const std::vector<double> x = LeftChannel(capture_);
+  const std::size_t ms = AudioSystem::kSampleRate / 1000;
+  const auto sounding_from = [&x](std::size_t from) {
+    return static_cast<std::size_t>(std::find_if(x.begin() + static_cast<std::ptrdiff_t>(std::min(from, x.size())),
+                                                 x.end(), [](double v) { return v != 0; }) -
+                                    x.begin());
+  };
+  const std::size_t first = sounding_from(0);
+  ASSERT_LT(first + 200 * ms, x.size()) << "the song was heard";
+  std::size_t at = first;
+  for (int game = 0; game < kGames; ++game) {
+    ASSERT_LT(at + 200 * ms, x.size()) << "game " << game << " was heard";
+    // The song's own opening, sample for sample, not wherever the last game left it.
+    EXPECT_GT(Likeness(x, first, at, 200 * ms), 0.99) << "game " << game << " did not start from the start";
+    const std::size_t silence = SilenceFrom(x, at);
+    ASSERT_LT(silence, x.size()) << "game " << game << " was not silenced";
+    at = sounding_from(silence);
+  }
+  EXPECT_EQ(at, x.size()) << "something sounded after the last stop";
 }
 
 // A request cutting an effect 20 to 50 ms into it, captured at the disk driver's own pace (about real
@@ -382,13 +420,17 @@ TEST(EffectsOnDisk, ACutSoundFadesOutInsteadOfClicking) {
   RecordProperty("largest_step", std::to_string(LargestStep(x, 0, x.size())) + " of " + std::to_string(own));
 }
 
-TEST_F(MusicOnDisk, AMissingSongLeavesTheGameWithoutMusicAndWithoutLoopingReports) {
+TEST_F(MusicOnDisk, AMissingSongIsSilenceAndNothingOnTheWindowsThread) {
   audio_->music().StartMusic(KVZ_SOUND_DIR "/Nowhere.mid");
-  ASSERT_TRUE(RunUntilReports(1));
+  EXPECT_FALSE(audio_->player().HasSong());
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  events_.RunPending();
-  EXPECT_EQ(events_.posted(), 1);
-  EXPECT_EQ(audio_->sequencer().Tag(), "");
+  audio_->music().StopMusic();
+  audio_->Close();
+  EXPECT_EQ(ends_.load(), 0);
+  EXPECT_EQ(events_.posted(), 0);
+  const std::vector<double> x = LeftChannel(capture_);
+  ASSERT_GT(x.size(), std::size_t{AudioSystem::kSampleRate / 10}) << "the device played on";
+  EXPECT_EQ(std::count(x.begin(), x.end(), 0.0), static_cast<std::ptrdiff_t>(x.size())) << "something sounded";
 }
 
 }  // namespace
@@ -396,17 +438,6 @@ TEST_F(MusicOnDisk, AMissingSongLeavesTheGameWithoutMusicAndWithoutLoopingReport
 
 namespace kvz {
 namespace {
-
-// Where the sound stops for a while (100 ms of zeros on both channels), from `from` on; x.size() if never.
-std::size_t SilenceFrom(const std::vector<double>& x, std::size_t from) {
-  const std::size_t run = AudioSystem::kSampleRate / 10;
-  std::size_t zeros = 0;
-  for (std::size_t i = from; i < x.size(); ++i) {
-    zeros = x[i] == 0 ? zeros + 1 : 0;
-    if (zeros == run) return i + 1 - run;
-  }
-  return x.size();
-}
 
 // Music off, music on and the close, captured at the disk driver's own pace (about real time) so each lands
 // inside the song or the effect: at each moment the sound ends or starts, the largest step between
