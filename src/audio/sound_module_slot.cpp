@@ -12,10 +12,14 @@ namespace kvz {
 class SoundModuleSlot::SlotSound final : public Sound {
  public:
   explicit SlotSound(SoundModuleSlot& slot) : slot_(slot) {}
+  // Effects come from the rules' tick: once the module is there they go straight to it, with nothing
+  // copied or kept on the way.
   void PlayEffect(std::string_view name) override {
+    if (SoundModule* module = slot_.module()) return module->sound().PlayEffect(name);
     slot_.Ask([name = std::string(name)](SoundModule& module) { module.sound().PlayEffect(name); });
   }
   void PlayWaveSync(const std::string& path) override {
+    if (SoundModule* module = slot_.module()) return module->sound().PlayWaveSync(path);
     slot_.Ask([path](SoundModule& module) { module.sound().PlayWaveSync(path); });
   }
 
