@@ -7,13 +7,13 @@
 
 #include "command_line.h"
 #include "play_game.h"
-#include "quit_signals.h"
 #include "replay_watch.h"
+#include "termination_signals.h"
 
 int main(int argc, char* argv[]) {
-  // First of all: a quit signal during the start-up ends the program at once, one after it reaches the
-  // window, which ends cleanly.
-  kvz::CatchQuitSignals();
+  // First of all: a termination signal during the start-up ends the program at once, one after it reaches
+  // the window closes it cleanly, through the close steps.
+  kvz::CatchTerminationSignals();
 
   const kvz::CommandLine command_line = kvz::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto status = kvz::RunWithoutWindow(command_line, "kavolenz", std::cout, std::cerr)) return *status;

@@ -70,9 +70,10 @@ WindowWithSound::WindowWithSound(int& argc, char** argv, const CommandLine& comm
       sound(audio.sound(), settings.in_force().effects),
       music(audio.music(), settings.in_force().music),
       scale(window),
-      // SIGTERM, SIGINT, SIGHUP and a quit asked by the desktop session end the program like the close box;
+      // SIGTERM, SIGINT, SIGHUP and the desktop session's logout close the program as the close box does;
       // a signal's exit status says it came, as the signal's own would (128 + its number).
-      quit_signals([this](int signal) { window.EndThen([signal] { QCoreApplication::exit(128 + signal); }); }) {
+      termination_signals(
+          [this](int signal) { window.CloseFromOutside([signal] { QCoreApplication::exit(128 + signal); }); }) {
   // What the player waits for at the start is the window: the sound module (SDL and all it brings), the
   // sound device, the title sound and the game pads follow its first paint; until then the rules' requests
   // wait in the slot. The device opens on a thread of its own and is looked for a little while, so a sound
@@ -108,7 +109,7 @@ WindowWithSound::WindowWithSound(int& argc, char** argv, const CommandLine& comm
     std::cerr << "kavolenz: --scale " << wanted_scale << " does not fit the screen; showing the window at "
               << scale.factor() << "\n";
 
-  QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [this] { window.EndOnce(); });
+  QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &window, [this] { window.RunCloseStepsOnce(); });
 
   // Opened from the game's menu, a replay stands beside the game's window rather than over it.
   if (watching)

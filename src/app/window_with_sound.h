@@ -1,6 +1,6 @@
 // What a game and a watched replay both stand on: the player's options, the sound, the window, its size and
-// the quit signals. Members are declared in the order they must live: each is built after the ones it uses
-// and goes before them.
+// the termination signals. Members are declared in the order they must live: each is built after the ones it
+// uses and goes before them.
 #pragma once
 
 #include <QApplication>
@@ -16,8 +16,8 @@
 #include "install_layout.h"
 #include "main_window.h"
 #include "pad_driver.h"
-#include "quit_signals.h"
 #include "settings.h"
+#include "termination_signals.h"
 #include "window_scale.h"
 
 namespace kvz {
@@ -51,7 +51,7 @@ struct WindowWithSound {
   SwitchableSound sound;
   SwitchableMusic music;
   WindowScale scale;
-  QuitSignals quit_signals;
+  TerminationSignals termination_signals;
 };
 
 }  // namespace kvz

@@ -22,7 +22,7 @@ KeyboardCommand CommandForKey(int qt_key, Qt::KeyboardModifiers modifiers) {
     // P with or without Shift (Caps Lock and Shift are both common when typing a name just before).
     case Qt::Key_P: return plain || held == Qt::ShiftModifier ? KeyboardCommand::kPause : KeyboardCommand::kNone;
     case Qt::Key_Pause: return KeyboardCommand::kPause;
-    case Qt::Key_Q: return control ? KeyboardCommand::kQuit : KeyboardCommand::kNone;
+    case Qt::Key_Q: return control ? KeyboardCommand::kCloseWindow : KeyboardCommand::kNone;
     case Qt::Key_F1: return plain ? KeyboardCommand::kHowToPlay : KeyboardCommand::kNone;
     default: return KeyboardCommand::kNone;
   }
@@ -43,7 +43,7 @@ void KeyboardCommands::Run(KeyboardCommand command) {
     case KeyboardCommand::kPause:
       if (window_.lblPause->isEnabled()) emit window_.lblPause->clicked();
       break;
-    case KeyboardCommand::kQuit: window_.close(); break;
+    case KeyboardCommand::kCloseWindow: window_.close(); break;
     case KeyboardCommand::kHowToPlay:
       if (how_to_play_) how_to_play_();
       break;
@@ -77,7 +77,7 @@ void AddCommandItems(OptionsMenu& options, KeyboardCommands& commands, MainWindo
   QAction* new_game = add("&New game", "F2", KeyboardCommand::kNewGame);
   QAction* pause = add("P&ause", "P", KeyboardCommand::kPause);
   add("&How to play", "F1", KeyboardCommand::kHowToPlay);
-  add("&Quit", "Ctrl+Q", KeyboardCommand::kQuit);
+  add("&Quit", "Ctrl+Q", KeyboardCommand::kCloseWindow);
   menu.insertSeparator(first);
   QObject::connect(&menu, &QMenu::aboutToShow, &commands, [&window, new_game, pause] {
     new_game->setEnabled(window.lblStart->isEnabled());

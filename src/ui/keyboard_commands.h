@@ -11,7 +11,7 @@ namespace kvz {
 class MainWindow;
 class OptionsMenu;
 
-enum class KeyboardCommand { kNone, kNewGame, kPause, kQuit, kHowToPlay };
+enum class KeyboardCommand { kNone, kNewGame, kPause, kCloseWindow, kHowToPlay };
 
 // The command a key-down asks for; kNone for every other key, the game's arrows included.
 KeyboardCommand CommandForKey(int qt_key, Qt::KeyboardModifiers modifiers);

@@ -141,42 +141,42 @@ bool MainWindow::Owns(const QWidget* widget) const {
   return widget != nullptr && (widget->window() == this || widget == form || form->isAncestorOf(widget));
 }
 
-void MainWindow::EndOnce() {
-  if (ended_) return;
-  ended_ = true;
-  if (handlers_.close) handlers_.close();
+void MainWindow::RunCloseStepsOnce() {
+  if (close_steps_done_) return;
+  close_steps_done_ = true;
+  if (handlers_.close_steps) handlers_.close_steps();
 }
 
-void MainWindow::EndThen(std::function<void()> exit) {
+void MainWindow::CloseFromOutside(std::function<void()> leave_loop) {
   if (open_box_ != nullptr) {
-    exit_after_box_ = std::move(exit);
-    if (enter_when_ending_)
+    leave_loop_after_box_ = std::move(leave_loop);
+    if (enter_if_closed_from_outside_)
       open_box_->accept();
     else
       open_box_->reject();
     return;
   }
-  EndOnce();
-  if (exit) exit();
+  RunCloseStepsOnce();
+  if (leave_loop) leave_loop();
 }
 
-int MainWindow::RunModal(QDialog& box, bool enter_when_ending) {
+int MainWindow::RunModal(QDialog& box, bool enter_if_closed_from_outside) {
   QDialog* const outer_box = open_box_;
-  const bool outer_enter = enter_when_ending_;
+  const bool outer_enter = enter_if_closed_from_outside_;
   open_box_ = &box;
-  enter_when_ending_ = enter_when_ending;
+  enter_if_closed_from_outside_ = enter_if_closed_from_outside;
   const int result = box.exec();
   open_box_ = outer_box;
-  enter_when_ending_ = outer_enter;
-  if (exit_after_box_ && open_box_ == nullptr) {
+  enter_if_closed_from_outside_ = outer_enter;
+  if (leave_loop_after_box_ && open_box_ == nullptr) {
     // Queued, so it runs after the step that opened the box has returned to the event loop.
     QMetaObject::invokeMethod(
         this,
         [this] {
-          auto exit = std::move(exit_after_box_);
-          exit_after_box_ = nullptr;
-          EndOnce();
-          if (exit) exit();
+          auto leave_loop = std::move(leave_loop_after_box_);
+          leave_loop_after_box_ = nullptr;
+          RunCloseStepsOnce();
+          if (leave_loop) leave_loop();
         },
         Qt::QueuedConnection);
   }
@@ -228,7 +228,7 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The close is never refused.
-  EndOnce();
+  RunCloseStepsOnce();
   event->accept();
 }
 

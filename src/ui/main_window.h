@@ -1,5 +1,5 @@
 // formMain: the play surface, the side panel with its labels, bars and images, the hidden tile sheet,
-// the key preview and the one-time end of the program.
+// the key preview and the program's close steps, run once.
 #pragma once
 
 #include <QImage>
@@ -17,9 +17,9 @@ namespace kvz {
 
 // What the window hands on; main wires each to the lifecycle.
 struct WindowHandlers {
-  std::function<void()> start, pause, exit, copy;
-  std::function<void(std::int16_t)> key;  // a game key code, auto-repeats included
-  std::function<void()> close;            // runs at most once per program
+  std::function<void()> start, pause, exit, copy;  // the panel's labels, clicked
+  std::function<void(std::int16_t)> key;           // a game key code, auto-repeats included
+  std::function<void()> close_steps;               // run at most once per program, as it closes
 };
 
 class MainWindow final : public QWidget {
@@ -46,17 +46,20 @@ class MainWindow final : public QWidget {
   // so it does not cover that window.
   void PlaceBeside(QRect other) { beside_ = other; }
 
-  // Runs the close handler unless the program's end already ran; every way out comes through here.
-  void EndOnce();
-  // Ends the program from outside (a quit signal): the close steps, then `exit`. With a box open, the
-  // box is ended first: the name entry as if Enter was pressed, any other as if it was cancelled; the
-  // step that opened it finishes (a new high score is recorded) and the close steps follow once it has.
-  void EndThen(std::function<void()> exit);
-  // Runs `box` modally; `enter_when_ending` says how EndThen ends it. Returns what exec() returns.
-  int RunModal(QDialog& box, bool enter_when_ending);
-  // The program is ending without the close steps (EXIT answered Yes has saved already).
-  void MarkEnded() { ended_ = true; }
-  bool ended() const { return ended_; }
+  // Runs the close steps unless they ran already or are skipped; every way the program closes comes
+  // through here.
+  void RunCloseStepsOnce();
+  // Closes the program from outside (a termination signal): the close steps, then `leave_loop`. With a
+  // box open, the box is answered first: the name entry as if Enter was pressed, any other as if it was
+  // cancelled; the step that opened it finishes (a new high score is recorded) and the close steps follow
+  // once it has.
+  void CloseFromOutside(std::function<void()> leave_loop);
+  // Runs `box` modally; `enter_if_closed_from_outside` says how CloseFromOutside answers it. Returns what
+  // exec() returns.
+  int RunModal(QDialog& box, bool enter_if_closed_from_outside);
+  // The program quits without the close steps (EXIT answered Yes has saved already).
+  void SkipCloseSteps() { close_steps_done_ = true; }
+  bool close_steps_done() const { return close_steps_done_; }
 
   // The client area at its own size, holding every control; the window shows it as it is, or
   // enlarged (see WindowScale).
@@ -94,11 +97,12 @@ class MainWindow final : public QWidget {
  private:
   void BuildPanel();
   WindowHandlers handlers_;
-  bool ended_ = false;
+  // Run or skipped: either way they never run again.
+  bool close_steps_done_ = false;
   QDialog* open_box_ = nullptr;
-  bool enter_when_ending_ = false;
-  // The end asked for while a box was open, run once the box's caller has returned.
-  std::function<void()> exit_after_box_;
+  bool enter_if_closed_from_outside_ = false;
+  // The close from outside asked for while a box was open, run once the box's caller has returned.
+  std::function<void()> leave_loop_after_box_;
   bool centre_when_framed_ = false;
   QRect beside_;
 };

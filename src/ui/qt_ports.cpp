@@ -184,8 +184,9 @@ void QtTimer::SetInterval(std::int32_t milliseconds) {
   timer_.start(milliseconds);
 }
 
-QtWindow::QtWindow(MainWindow& window, std::function<void()> quit) : window_(window), quit_(std::move(quit)) {
-  if (!quit_) quit_ = [] { QCoreApplication::exit(0); };
+QtWindow::QtWindow(MainWindow& window, std::function<void()> leave_loop)
+    : window_(window), leave_loop_(std::move(leave_loop)) {
+  if (!leave_loop_) leave_loop_ = [] { QCoreApplication::exit(0); };
 }
 
 void QtWindow::CenterOnScreen() { window_.CentreOnScreen(); }
@@ -193,8 +194,8 @@ void QtWindow::CenterOnScreen() { window_.CentreOnScreen(); }
 void QtWindow::FocusGame() { window_.picGame->setFocus(Qt::OtherFocusReason); }
 
 void QtWindow::Quit() {
-  window_.MarkEnded();
-  quit_();
+  window_.SkipCloseSteps();
+  leave_loop_();
 }
 
 bool QtBoxes::AskSure() {
@@ -217,7 +218,7 @@ std::string QtBoxes::AskName(std::string_view default_text) {
     const QFontMetrics title_metrics(QApplication::font());
     field->setMinimumWidth(title_metrics.horizontalAdvance(dialog.windowTitle()) * 3 / 2 + kTitleBarButtons);
   }
-  // A cancelled box answers empty. A quit while it is open ends it as Enter would.
+  // A cancelled box answers empty. A close from outside while it is open answers it as Enter would.
   if (window_.RunModal(dialog, true) != QDialog::Accepted) return {};
   return dialog.textValue().toStdString();
 }

@@ -59,15 +59,15 @@ class QtTimer final : public Timer {
 
 class QtWindow final : public Window {
  public:
-  // `quit` ends the event loop; tests pass their own.
-  explicit QtWindow(MainWindow& window, std::function<void()> quit = {});
+  // `leave_loop` leaves the event loop; tests pass their own.
+  explicit QtWindow(MainWindow& window, std::function<void()> leave_loop = {});
   void CenterOnScreen() override;
   void FocusGame() override;
   void Quit() override;
 
  private:
   MainWindow& window_;
-  std::function<void()> quit_;
+  std::function<void()> leave_loop_;
 };
 
 class QtBoxes final : public Boxes {

@@ -89,8 +89,8 @@ void ReplayPlayback::Step() {
       if (step == script::ScriptRunner::Step::kEnd) {
         // The last board stays on screen; only the sound ends with the replay.
         Stop();
-        finished_ = true;
-        if (on_finished_) on_finished_();
+        replay_ended_ = true;
+        if (on_replay_end_) on_replay_end_();
         return;
       }
     }
@@ -110,7 +110,7 @@ void ReplayPlayback::Step() {
 void WirePlayback(MainWindow& window, ReplayPlayback& playback) {
   WindowHandlers handlers;
   handlers.exit = [&window] { window.close(); };
-  handlers.close = [&playback] { playback.Stop(); };
+  handlers.close_steps = [&playback] { playback.Stop(); };
   window.SetHandlers(std::move(handlers));
 }
 

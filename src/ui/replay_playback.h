@@ -38,7 +38,7 @@ class ReplayPlayback final : public ScoreFile {
   // Shows the title as the window's load does (unless the script loads the window itself) and starts
   // the ticks. The file was checked beforehand, so a fault here is a surprise, shown in a box.
   void Start();
-  // Ends the playback early; the board stays as it is.
+  // Stops the playback before its end; the board stays as it is.
   void Stop();
   bool playing() const { return steps_.isActive(); }
   // Holds the ticks, and the music with them, until Resume, which starts again the song the replayed game
@@ -47,11 +47,11 @@ class ReplayPlayback final : public ScoreFile {
   void Resume();
   bool paused() const { return paused_; }
   // Whether the script has played to its end.
-  bool finished() const { return finished_; }
+  bool replay_ended() const { return replay_ended_; }
   // Milliseconds between the ticks from now on (0: as fast as the window repaints).
   void SetInterval(int interval) { steps_.setInterval(interval); }
   // Called once when the script has played to its end.
-  void OnFinished(std::function<void()> finished) { on_finished_ = std::move(finished); }
+  void OnReplayEnd(std::function<void()> replay_end) { on_replay_end_ = std::move(replay_end); }
   // What stopped the playback before its end, empty if nothing did.
   const QString& fault() const { return fault_; }
   // Ticks played so far.
@@ -120,8 +120,8 @@ class ReplayPlayback final : public ScoreFile {
   // The rest of a step cut short, at once rather than a tick later.
   QTimer rest_of_step_;
   bool paused_ = false;
-  bool finished_ = false;
-  std::function<void()> on_finished_;
+  bool replay_ended_ = false;
+  std::function<void()> on_replay_end_;
   long ticks_ = 0;
   long steps_taken_ = 0;
   int most_commands_ = 0;
@@ -129,7 +129,7 @@ class ReplayPlayback final : public ScoreFile {
 };
 
 // Routes the window's events to a playback: the player's keys and clicks are ignored, EXIT closes the
-// window, and closing it ends the playback.
+// window, and closing it stops the playback.
 void WirePlayback(MainWindow& window, ReplayPlayback& playback);
 
 }  // namespace kvz

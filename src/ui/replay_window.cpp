@@ -96,7 +96,7 @@ ReplayWindow::ReplayWindow(GameState& state, MainWindow& window, WindowScale& sc
   menu_->addSeparator();
   Item(QStringLiteral("&Close"),
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)},
-       &ReplayWindow::Close);
+       &ReplayWindow::CloseOrLeaveFullScreen);
   connect(menu_, &QMenu::aboutToShow, this, [this] {
     pause_->setChecked(playback_ != nullptr && playback_->paused());
     for (int factor = Settings::kMinScale; factor <= Settings::kMaxScale; ++factor) {
@@ -111,7 +111,7 @@ ReplayWindow::ReplayWindow(GameState& state, MainWindow& window, WindowScale& sc
   });
 
   WindowHandlers handlers;
-  handlers.close = [this] {
+  handlers.close_steps = [this] {
     if (playback_) playback_->Stop();
   };
   window_.SetHandlers(std::move(handlers));
@@ -138,7 +138,7 @@ void ReplayWindow::Start() {
   playback_.reset();
   playback_ = std::make_unique<ReplayPlayback>(state_, window_, sound_, music_, program_dir_, script_, name_,
                                                replay::PlaybackInterval(options_));
-  playback_->OnFinished([this] { Finished(); });
+  playback_->OnReplayEnd([this] { ShowReplayEnd(); });
   playback_->Start();
   ShowTitle();
 }
@@ -167,7 +167,7 @@ void ReplayWindow::SetPace(const replay::ReplayOptions& options) {
   ShowTitle();
 }
 
-void ReplayWindow::Close() {
+void ReplayWindow::CloseOrLeaveFullScreen() {
   // Esc in the full screen leaves it first, as in the game.
   if (scale_.full_screen()) {
     scale_.SetFullScreen(false);
@@ -176,7 +176,7 @@ void ReplayWindow::Close() {
   window_.close();
 }
 
-void ReplayWindow::Finished() {
+void ReplayWindow::ShowReplayEnd() {
   ShowTitle();
   if (end_notice_) return;
   auto* notice = new QMessageBox(QMessageBox::Information, title_ + QStringLiteral(" — ended"),
@@ -202,7 +202,7 @@ void ReplayWindow::Finished() {
 
 void ReplayWindow::ShowTitle() {
   QString title = title_;
-  if (playback_ && playback_->finished())
+  if (playback_ && playback_->replay_ended())
     title += QStringLiteral(" — ended");
   else if (playback_ && playback_->paused())
     title += QStringLiteral(" — paused");

@@ -37,7 +37,8 @@ class ReplayWindow final : public QObject {
   // One step up or down the ladder of paces: 0.25, 0.5, 1, 2, 4, 8, 16, as fast as the window repaints.
   void Faster();
   void Slower();
-  void Close();
+  // The Close item: leaves the full screen, or else closes the window.
+  void CloseOrLeaveFullScreen();
 
   ReplayPlayback& playback() { return *playback_; }
   const replay::ReplayOptions& pace() const { return options_; }
@@ -53,7 +54,8 @@ class ReplayWindow final : public QObject {
  private:
   QAction* Item(const QString& text, const QList<QKeySequence>& keys, void (ReplayWindow::*act)());
   void SetPace(const replay::ReplayOptions& options);
-  void Finished();
+  // Shows that the replay has played to its end.
+  void ShowReplayEnd();
   void ShowTitle();
   void OpenMenu(QPoint global);
 

@@ -27,7 +27,9 @@ void WireWindow(MainWindow& window, QtTimer& timer, Lifecycle& lifecycle, replay
   handlers.key = [&lifecycle, recorder](std::int16_t code) {
     RunRecorded(recorder, Entry::kKey, code, [&] { lifecycle.game().HandleKey(code); });
   };
-  handlers.close = [&lifecycle, recorder] { RunRecorded(recorder, Entry::kClose, 0, [&] { lifecycle.Close(); }); };
+  handlers.close_steps = [&lifecycle, recorder] {
+    RunRecorded(recorder, Entry::kClose, 0, [&] { lifecycle.Close(); });
+  };
   window.SetHandlers(std::move(handlers));
   timer.OnTick(
       [&lifecycle, recorder] { RunRecorded(recorder, Entry::kTick, 0, [&] { lifecycle.game().GameTick(); }); });

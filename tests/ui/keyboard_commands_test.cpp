@@ -77,7 +77,7 @@ class KeyInState : public ::testing::TestWithParam<Case> {
       keys_to_rules.push_back(code);
       rig.life.game().HandleKey(code);
     };
-    handlers.close = [this] {
+    handlers.close_steps = [this] {
       seen.push_back(Outcome::kClose);
       rig.life.Close();
     };

@@ -41,7 +41,7 @@ class Options : public ::testing::Test {
       received.push_back(code);
       rig.life.game().HandleKey(code);
     };
-    handlers.close = [this] { rig.life.Close(); };
+    handlers.close_steps = [this] { rig.life.Close(); };
     rig.window.SetHandlers(std::move(handlers));
     rig.life.Load();
     rig.window.show();

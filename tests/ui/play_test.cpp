@@ -333,14 +333,14 @@ TEST_F(Play, ExitAnsweredNoKeepsTheProgram) {
   EXPECT_TRUE(rig.window.isVisible());
 }
 
-TEST_F(Play, ExitAnsweredYesSavesOnceAndEndsWithoutTheCloseSteps) {
+TEST_F(Play, ExitAnsweredYesSavesOnceAndQuitsWithoutTheCloseSteps) {
   WhenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
   rig.Click(rig.window.lblExit);
   EXPECT_EQ(rig.quits, 1);
   EXPECT_EQ(rig.scores.saves, 1);
   const auto music_calls = rig.music.log.size();
   rig.window.close();
-  rig.window.EndOnce();
+  rig.window.RunCloseStepsOnce();
   EXPECT_EQ(rig.scores.saves, 1);
   EXPECT_EQ(rig.music.log.size(), music_calls);
 }
@@ -355,7 +355,7 @@ TEST_F(Play, ClosingTheWindowStopsTheMusicAndSavesExactlyOnce) {
   EXPECT_EQ(rig.music.log.back(), "music-stop");
   rig.window.show();
   rig.window.close();
-  rig.window.EndOnce();
+  rig.window.RunCloseStepsOnce();
   EXPECT_EQ(rig.scores.saves, 1);
 }
 

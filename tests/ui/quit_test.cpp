@@ -1,5 +1,5 @@
-// The DrawTimer's start and stop, and the program's end by a signal: the close steps run exactly once,
-// after a box that was open has been ended.
+// The DrawTimer's start and stop, and the program closed by a signal: the close steps run exactly once,
+// after a box that was open has been answered.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -8,8 +8,8 @@
 #include <csignal>
 #include <vector>
 
-#include "quit_signals.h"
 #include "rig.h"
+#include "termination_signals.h"
 
 namespace kvz::test {
 namespace {
@@ -50,20 +50,20 @@ TEST(DrawTimer, SettingTheSameIntervalAgainPutsTheNextTickAFullIntervalAway) {
   EXPECT_GE(first_tick_after_reset, 190);
 }
 
-class SignalEnd : public ::testing::TestWithParam<int> {};
+class SignalClose : public ::testing::TestWithParam<int> {};
 
-TEST_P(SignalEnd, RunsTheCloseStepsExactlyOnceAndExitsWithTheSignalsStatus) {
+TEST_P(SignalClose, RunsTheCloseStepsExactlyOnceAndExitsWithTheSignalsStatus) {
   Rig rig;
   rig.life.Load();
   rig.window.show();
   int signalled = 0;
   std::vector<int> exits;
-  QuitSignals quit_signals([&](int signal) {
+  TerminationSignals termination_signals([&](int signal) {
     ++signalled;
-    rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); });
+    rig.window.CloseFromOutside([&exits, signal] { exits.push_back(128 + signal); });
   });
-  ASSERT_TRUE(quit_signals.installed());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
+  ASSERT_TRUE(termination_signals.installed());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return termination_signals.listening(); }, 2000));
   std::raise(GetParam());
   ASSERT_TRUE(QTest::qWaitFor([&] { return signalled == 1; }, 2000));
   EXPECT_EQ(rig.scores.saves, 1);
@@ -78,7 +78,7 @@ TEST_P(SignalEnd, RunsTheCloseStepsExactlyOnceAndExitsWithTheSignalsStatus) {
   EXPECT_EQ(rig.scores.saves, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& case_info) {
+INSTANTIATE_TEST_SUITE_P(Signals, SignalClose, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& case_info) {
   switch (case_info.param) {
     case SIGTERM: return std::string("SIGTERM");
     case SIGINT: return std::string("SIGINT");
@@ -93,7 +93,7 @@ struct NameEntryCase {
   const char* recorded;
 };
 
-TEST(SignalDuringNameEntry, EndsTheBoxAsEnterWouldRecordsTheScoreThenRunsTheCloseStepsOnce) {
+TEST(SignalDuringNameEntry, AnswersTheBoxAsEnterWouldRecordsTheScoreThenRunsTheCloseStepsOnce) {
   for (const NameEntryCase& c : {NameEntryCase{"typed", "Zed", "Zed"}, NameEntryCase{"nothing typed", nullptr, "ABC"},
                                  NameEntryCase{"emptied", "", "   "}}) {
     SCOPED_TRACE(c.what);
@@ -101,9 +101,9 @@ TEST(SignalDuringNameEntry, EndsTheBoxAsEnterWouldRecordsTheScoreThenRunsTheClos
     rig.life.Load();
     rig.window.show();
     std::vector<int> exits;
-    QuitSignals quit_signals(
-        [&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
+    TerminationSignals termination_signals(
+        [&](int signal) { rig.window.CloseFromOutside([&exits, signal] { exits.push_back(128 + signal); }); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return termination_signals.listening(); }, 2000));
     rig.state.Points = 900;  // above the stored 500
     bool answered = false;
     WhenModalOpens([&](QWidget* box) {
@@ -143,9 +143,9 @@ TEST(SignalDuringSure, AnswersNoAndRunsTheCloseStepsOnce) {
   rig.life.Load();
   rig.window.show();
   std::vector<int> exits;
-  QuitSignals quit_signals(
-      [&](int signal) { rig.window.EndThen([&exits, signal] { exits.push_back(128 + signal); }); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return quit_signals.listening(); }, 2000));
+  TerminationSignals termination_signals(
+      [&](int signal) { rig.window.CloseFromOutside([&exits, signal] { exits.push_back(128 + signal); }); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return termination_signals.listening(); }, 2000));
   WhenModalOpens([](QWidget* box) {
     std::raise(SIGHUP);
     QTimer::singleShot(2000, box, [box] { static_cast<QDialog*>(box)->reject(); });

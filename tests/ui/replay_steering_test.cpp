@@ -55,7 +55,7 @@ class Steering : public ::testing::Test {
   void PlayToTheEnd() {
     for (int i = 0; i < 8; ++i) Key(Qt::Key_Plus);
     ASSERT_TRUE(steering->pace().fastest);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steering->playback().finished(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steering->playback().replay_ended(); }, 60'000));
   }
 
   std::string script;

@@ -185,7 +185,7 @@ TEST(ReplayPlaybackFault, ADrawTheFileDoesNotSupplyStopsThePlaybackWithABoxNamin
 
 // Crafted replays that once held the window for minutes: however much a file asks for between two ticks,
 // each step of the playback returns to the event loop after a bounded amount of work, so the close box
-// ends the playback at once, long before the file is through.
+// stops the playback at once, long before the file is through.
 struct HeavyReplay {
   const char* name;
   std::string script;
@@ -221,7 +221,7 @@ TEST(ReplayPlaybackBound, EveryStepReturnsToTheEventLoopAfterBoundedWorkAndTheCl
     EXPECT_GE(playback.steps(), 10) << "the event loop turned without the playback";
     EXPECT_LE(playback.most_commands_in_a_step(), ReplayPlayback::kMostCommandsPerStep);
     window.close();
-    EXPECT_FALSE(playback.playing()) << "the close did not end the playback";
+    EXPECT_FALSE(playback.playing()) << "the close did not stop the playback";
     const long ticks = playback.ticks();
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
     EXPECT_EQ(playback.ticks(), ticks) << "the playback went on after the close";

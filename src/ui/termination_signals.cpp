@@ -1,5 +1,5 @@
 // The handler only writes one byte, the signal's number: write() is async-signal-safe, a Qt call is not.
-#include "quit_signals.h"
+#include "termination_signals.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -16,7 +16,7 @@ namespace kvz {
 namespace {
 
 int g_pipe[2] = {-1, -1};
-// Set from the event loop's first turn on; until then a quit signal ends the program at once.
+// Set from the event loop's first turn on; until then a termination signal ends the program at once.
 volatile std::sig_atomic_t g_event_loop_runs = 0;
 constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
 
@@ -28,7 +28,7 @@ void SetHandler(int number, void (*handler)(int)) {
   ::sigaction(number, &action, nullptr);
 }
 
-extern "C" void OnQuitSignal(int number) {
+extern "C" void OnTerminationSignal(int number) {
   if (g_event_loop_runs == 0) {
     // Before the event loop nothing has been played or changed, so nothing is lost: the signal gets its
     // usual effect, delivered as soon as this handler returns (it is blocked while the handler runs).
@@ -48,15 +48,15 @@ void RestoreDefaults() {
 
 }  // namespace
 
-bool CatchQuitSignals() {
+bool CatchTerminationSignals() {
   if (g_pipe[0] != -1) return true;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return false;
-  for (int number : kSignals) SetHandler(number, OnQuitSignal);
+  for (int number : kSignals) SetHandler(number, OnTerminationSignal);
   return true;
 }
 
-QuitSignals::QuitSignals(std::function<void(int)> on_signal) : on_signal_(std::move(on_signal)) {
-  if (!CatchQuitSignals()) return;
+TerminationSignals::TerminationSignals(std::function<void(int)> on_signal) : on_signal_(std::move(on_signal)) {
+  if (!CatchTerminationSignals()) return;
   notifier_ = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
     char buffer[16];
@@ -71,7 +71,7 @@ QuitSignals::QuitSignals(std::function<void(int)> on_signal) : on_signal_(std::m
   QTimer::singleShot(0, this, [] { g_event_loop_runs = 1; });
 }
 
-QuitSignals::~QuitSignals() {
+TerminationSignals::~TerminationSignals() {
   if (notifier_ == nullptr) return;
   RestoreDefaults();
   g_event_loop_runs = 0;
@@ -82,6 +82,6 @@ QuitSignals::~QuitSignals() {
   g_pipe[0] = g_pipe[1] = -1;
 }
 
-bool QuitSignals::listening() const { return notifier_ != nullptr && g_event_loop_runs != 0; }
+bool TerminationSignals::listening() const { return notifier_ != nullptr && g_event_loop_runs != 0; }
 
 }  // namespace kvz
