@@ -1,23 +1,28 @@
 // Starts a program and times it from its exec to the mapping of a top-level window with an exact name,
-// waiting on the X server's events rather than polling, so the figure is as fine as the clock.
+// and to the first picture drawn into that window, waiting on the X server's events rather than polling,
+// so the figures are as fine as the clock. A window is mapped before anything is drawn in it: a program
+// may map first and lay out its text afterwards, so the first picture is what the player waits for.
 // Usage: kvz-map-clock NAME TIMEOUT_MS LOG -- PROGRAM [ARGS...]
 // The program runs in a session of its own (its id is its pid, so all it starts can be found and ended)
-// with its output in LOG. On the window prints "PID MS WINDOW" and leaves it running; after TIMEOUT_MS
-// without the window, or on SIGINT/SIGTERM, ends the program's session and exits 1; 2 on a usage or
-// start error.
+// with its output in LOG. Once the window has been drawn into, prints "PID MAP_MS WINDOW PICTURE_MS" and
+// leaves it running; after TIMEOUT_MS without the window or its picture, or on SIGINT/SIGTERM, ends the
+// program's session and exits 1; 2 on a usage or start error.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -126,6 +131,20 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Each new top-level window gets a damage record, so the first drawing into it is reported.
+  const xcb_query_extension_reply_t* damage_extension = xcb_get_extension_data(x, &xcb_damage_id);
+  if (damage_extension == nullptr || !damage_extension->present) {
+    std::fprintf(stderr, "kvz-map-clock: the X server has no DAMAGE extension\n");
+    return 2;
+  }
+  const std::unique_ptr<xcb_damage_query_version_reply_t, decltype(&std::free)> damage_version(
+      xcb_damage_query_version_reply(x, xcb_damage_query_version(x, 1, 1), nullptr), &std::free);
+  if (!damage_version) {
+    std::fprintf(stderr, "kvz-map-clock: cannot use the DAMAGE extension\n");
+    return 2;
+  }
+  const std::uint8_t damage_notify = damage_extension->first_event + XCB_DAMAGE_NOTIFY;
+
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   ::sigaction(SIGINT, &action, nullptr);
@@ -139,6 +158,7 @@ int main(int argc, char** argv) {
   std::set<xcb_window_t> mapped;
   xcb_window_t found = XCB_WINDOW_NONE;
   Clock::time_point seen;
+  std::map<xcb_window_t, Clock::time_point> drawn_at;
   // The time is the event's arrival, before the round trip that reads the name.
   const auto look_at = [&](xcb_window_t window, Clock::time_point arrived) {
     if (found == XCB_WINDOW_NONE && WindowName(x, window, atoms) == wanted) {
@@ -146,7 +166,8 @@ int main(int argc, char** argv) {
       seen = arrived;
     }
   };
-  while (found == XCB_WINDOW_NONE && stop_signal == 0) {
+  const auto picture_seen = [&] { return found != XCB_WINDOW_NONE && drawn_at.count(found) != 0; };
+  while (!picture_seen() && stop_signal == 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd connection{xcb_get_file_descriptor(x), POLLIN, 0};
@@ -158,8 +179,9 @@ int main(int argc, char** argv) {
       switch (event->response_type & 0x7f) {
         case XCB_CREATE_NOTIFY: {
           const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-          xcb_change_window_attributes(x, reinterpret_cast<xcb_create_notify_event_t*>(event)->window,
-                                       XCB_CW_EVENT_MASK, &events);
+          const xcb_window_t window = reinterpret_cast<xcb_create_notify_event_t*>(event)->window;
+          xcb_change_window_attributes(x, window, XCB_CW_EVENT_MASK, &events);
+          xcb_damage_create(x, xcb_generate_id(x), window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
           xcb_flush(x);
           break;
         }
@@ -178,17 +200,30 @@ int main(int argc, char** argv) {
           }
           break;
         }
-        default: break;
+        default:
+          // The first drawing into a window (its background painted by the server counts only when the
+          // program asked for one; ours and Qt's paint their own).
+          if (event->response_type == damage_notify) {
+            const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+            drawn_at.emplace(damage->drawable, arrived);
+          }
+          break;
       }
     }
   }
   xcb_disconnect(x);
-  if (found == XCB_WINDOW_NONE) {
-    if (stop_signal == 0) std::fprintf(stderr, "kvz-map-clock: no window named \"%s\" in time\n", wanted.c_str());
+  if (!picture_seen()) {
+    if (stop_signal == 0) {
+      std::fprintf(stderr, "kvz-map-clock: no window named \"%s\"%s in time\n", wanted.c_str(),
+                   found == XCB_WINDOW_NONE ? "" : " drawn into");
+    }
     EndSession(pid);
     return 1;
   }
-  const double ms = std::chrono::duration<double, std::milli>(seen - exec_time).count();
-  std::printf("%d %.1f 0x%x\n", static_cast<int>(pid), ms, static_cast<unsigned>(found));
+  const auto since_exec = [&](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - exec_time).count();
+  };
+  std::printf("%d %.1f 0x%x %.1f\n", static_cast<int>(pid), since_exec(seen), static_cast<unsigned>(found),
+              since_exec(std::max(seen, drawn_at[found])));
   return 0;
 }

@@ -25,6 +25,9 @@
 #
 # Each launch measures, matched by the top-level window's exact name:
 #   map_ms             exec to the window mapped (build/bench/kvz-map-clock, which waits on X events)
+#   picture_ms         exec to the first picture drawn into that window (the same clock, through the X
+#                      server's DAMAGE extension): a window is mapped before its text is laid out and drawn,
+#                      and each program does a different share of its start before or after the mapping
 #   rss/hwm_idle_kib   VmRSS and VmHWM, summed over the program's session, SETTLE s after the window
 #   cpu_idle_ms        utime+stime of the session over IDLE s on the title screen
 #   rss/hwm_play_kib   the same at the end of PLAY s of play (music included)
@@ -226,11 +229,11 @@ session_kib() {
 }
 
 failures=0
-echo "program,rep,map_ms,rss_idle_kib,hwm_idle_kib,cpu_idle_ms,idle_ms,rss_play_kib,hwm_play_kib,cpu_play_ms,play_ms,status" \
+echo "program,rep,map_ms,picture_ms,rss_idle_kib,hwm_idle_kib,cpu_idle_ms,idle_ms,rss_play_kib,hwm_play_kib,cpu_play_ms,play_ms,status" \
   >"$out/raw.csv"
 # run INDEX REP; rep 0 is the warm-up, not recorded.
 run() {
-  local i=$1 rep=$2 key=${keys[$1]} window map_ms status=ok
+  local i=$1 rep=$2 key=${keys[$1]} window map_ms picture_ms status=ok
   local rss_idle hwm_idle cpu_idle idle_ms rss_play="" hwm_play="" cpu_play="" play_ms="" c1 c2 w1 w2
   # The clock runs in the background so that a signal reaches this script's trap at once.
   "$clock" "${names[$i]}" $((${timeout%.*} * 1000)) "$out/logs/$key-$rep.log" -- "${commands[$i]}" \
@@ -239,12 +242,12 @@ run() {
   if ! wait $helper; then
     helper=""
     echo "$(date +%T) ${labels[$i]} rep $rep: no window named \"${names[$i]}\"" >&2
-    [ "$rep" -gt 0 ] && echo "$key,$rep,,,,,,,,,,nowindow" >>"$out/raw.csv"
+    [ "$rep" -gt 0 ] && echo "$key,$rep,,,,,,,,,,,nowindow" >>"$out/raw.csv"
     failures=$((failures + 1))
     return
   fi
   helper=""
-  read -r current map_ms window <"$scratch/clock"
+  read -r current map_ms window picture_ms <"$scratch/clock"
   if [ "$rep" = 0 ]; then
     sleep 2
     end_session "$current"
@@ -276,9 +279,9 @@ run() {
   alive "$current" || { status=died; failures=$((failures + 1)); }
   end_session "$current"
   current=""
-  echo "$key,$rep,$map_ms,$rss_idle,$hwm_idle,$cpu_idle,$idle_ms,$rss_play,$hwm_play,$cpu_play,$play_ms,$status" \
+  echo "$key,$rep,$map_ms,$picture_ms,$rss_idle,$hwm_idle,$cpu_idle,$idle_ms,$rss_play,$hwm_play,$cpu_play,$play_ms,$status" \
     >>"$out/raw.csv"
-  echo "$(date +%T) ${labels[$i]} rep $rep: window ${map_ms} ms, RSS $((rss_idle / 1024)) MiB," \
+  echo "$(date +%T) ${labels[$i]} rep $rep: window ${map_ms} ms, picture ${picture_ms} ms, RSS $((rss_idle / 1024)) MiB," \
     "idle CPU ${cpu_idle} ms${cpu_play:+, play CPU ${cpu_play} ms, RSS in play $((rss_play / 1024)) MiB} ($status)" >&2
 }
 
@@ -324,39 +327,43 @@ done
       return sprintf(format " [" format "-" format "]", median(list), sorted[1], sorted[n])
     }
     function add(key, column, value) { if (value != "") { values[key, column] = values[key, column] " " value } }
-    NR > 1 && $12 == "ok" {
+    NR > 1 && $13 == "ok" {
       ok[$1]++
-      add($1, "map", $3); add($1, "rss_idle", $4 / 1024); add($1, "hwm_idle", $5 / 1024)
-      add($1, "cpu_idle", 100 * $6 / $7)
-      if ($11 != "") {
-        add($1, "rss_play", $8 / 1024); add($1, "hwm_play", $9 / 1024); add($1, "cpu_play", 100 * $10 / $11)
+      add($1, "map", $3); add($1, "picture", $4); add($1, "rss_idle", $5 / 1024); add($1, "hwm_idle", $6 / 1024)
+      add($1, "cpu_idle", 100 * $7 / $8)
+      if ($12 != "") {
+        add($1, "rss_play", $9 / 1024); add($1, "hwm_play", $10 / 1024); add($1, "cpu_play", 100 * $11 / $12)
       }
-      if ($1 ~ /^game-/) { add("game", "map", $3) }
+      if ($1 ~ /^game-/) { add("game", "map", $3); add("game", "picture", $4) }
     }
     NR > 1 { runs[$1]++ }
     END {
       n = split(labels, key, ","); split(names, label, ",")
-      bare_map = median(values["bare", "map"])
-      printf "| program | exec to window (ms) | ÷ bare window | RSS idle | peak RSS idle | CPU idle "
-      print "| RSS in play | peak RSS in play | CPU in play | runs measured |"
-      print "|---|---|---|---|---|---|---|---|---|---|"
+      bare_map = median(values["bare", "map"]); bare_picture = median(values["bare", "picture"])
+      printf "| program | exec to window (ms) | ÷ bare window | exec to its first picture (ms) | ÷ bare window "
+      print "| RSS idle | peak RSS idle | CPU idle | RSS in play | peak RSS in play | CPU in play | runs measured |"
+      print "|---|---|---|---|---|---|---|---|---|---|---|---|"
       for (i = 1; i <= n; i++) {
         k = key[i]
-        map = median(values[k, "map"])
-        printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %d/%d |\n", label[i], spread(values[k, "map"], "%.0f"),
+        map = median(values[k, "map"]); picture = median(values[k, "picture"])
+        printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %d/%d |\n", label[i], spread(values[k, "map"], "%.0f"),
           map != "" && bare_map != "" ? sprintf("%.2fx", map / bare_map) : "n/a",
+          spread(values[k, "picture"], "%.0f"),
+          picture != "" && bare_picture != "" ? sprintf("%.2fx", picture / bare_picture) : "n/a",
           spread(values[k, "rss_idle"], "%.1f"), spread(values[k, "hwm_idle"], "%.1f"), spread(values[k, "cpu_idle"], "%.2f"),
           spread(values[k, "rss_play"], "%.1f"), spread(values[k, "hwm_play"], "%.1f"), spread(values[k, "cpu_play"], "%.2f"),
           ok[k], runs[k]
         if (k ~ /^game-/) {
           songs++
           song_rss = song_rss " " median(values[k, "rss_play"])
+          song_hwm = song_hwm " " median(values[k, "hwm_play"])
           song_cpu = song_cpu " " median(values[k, "cpu_play"])
         }
       }
       if (songs == 0) exit
       game_map = median(values["game", "map"])
-      rss = median(song_rss); cpu = median(song_cpu)
+      game_picture = median(values["game", "picture"])
+      rss = median(song_rss); hwm = median(song_hwm); cpu = median(song_cpu)
       print ""
       printf "The game against its targets (start-up over all %d launches of the game; memory and CPU the ", count(values["game", "map"])
       printf "median of the %d songs'"'"' medians):\n\n", songs
@@ -366,10 +373,15 @@ done
         ratio = bare_map != "" ? sprintf(", %.2fx the bare Qt window'"'"'s %.0f ms (aim under 1.5x)", game_map / bare_map, bare_map) : ""
         printf "| exec to window | %.0f ms%s | at most 100 ms | %s |\n", game_map, ratio, game_map <= 100 ? "yes" : "no"
       }
+      if (game_picture != "" && bare_picture != "") {
+        printf "| exec to the first picture | %.0f ms, %.2fx the bare Qt window'"'"'s %.0f ms | at most 1.5x | %s |\n",
+          game_picture, game_picture / bare_picture, bare_picture, game_picture <= 1.5 * bare_picture ? "yes" : "no"
+      }
       if (rss != "") {
         printf "| RSS in play, music included | %.1f MiB = %.1f MB | under 45 MB | %s |\n", rss, rss * 1.048576,
           rss * 1.048576 < 45 ? "yes" : "no"
       }
+      if (hwm != "") printf "| peak RSS (VmHWM) in play, music included | %.1f MiB | under 40 MiB | %s |\n", hwm, hwm < 40 ? "yes" : "no"
       if (cpu != "") printf "| CPU in play, music included | %.2f %% of a core | under 2 %% | %s |\n", cpu, cpu < 2 ? "yes" : "no"
     }' "$out/raw.csv"
 } >"$out/summary.md"

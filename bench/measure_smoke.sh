@@ -11,8 +11,9 @@ song=$(basename "$(ls "$2"/*.mid | head -n 1)" .mid)
   --settle 0.5 --idle 0.5 --play 1 --out "$out" >/dev/null
 # The bare window has no play phase: its last five fields stay empty.
 awk -F, 'NR > 1 {
-  last = $1 == "bare" ? 7 : 11
+  last = $1 == "bare" ? 8 : 12
   for (f = 3; f <= last; f++) if ($f !~ /^[0-9]+([.][0-9]+)?$/) { print "not a number: " $1 " field " f " \"" $f "\""; bad = 1 }
-  print $1 ": " NF " fields, " $12
+  print $1 ": " NF " fields, " $13
 } END { exit bad }' "$out/raw.csv"
 grep -o '^| exec to window | [0-9]* ms, [0-9.]*x the bare' "$out/summary.md"
+grep -o '^| exec to the first picture | [0-9]* ms, [0-9.]*x the bare' "$out/summary.md"

@@ -17,7 +17,7 @@ kvz_packages=(
   # the high-score loader's fuzzer
   clang libclang-rt-14-dev
   # the black-box run under a virtual display; bench/measure.sh's window clock (xcb) and session bus
-  xvfb xauth xdotool x11-utils libxcb1-dev dbus-daemon
+  xvfb xauth xdotool x11-utils libxcb1-dev libxcb-damage0-dev dbus-daemon
   # the desktop entry's and the metainfo's validators
   appstream desktop-file-utils
   # the Debian package and its check, the game on Wayland (python3 reads weston's screenshots)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "after_first_paint.h"
 #include "key_codes.h"
 #include "key_map.h"
 #include "window_fit.h"
@@ -37,6 +38,17 @@ QImage Picture(const char* path) {
   return ReadPng(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The pictures are read here as PNG: QIcon::addFile would have the image plugins guess their format
+// when the icon is set, which hands every size to the desktop anyway.
+QIcon GameIcon() {
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/kvz/icon-32.png"))));
+  for (int size : {48, 64, 128, 256}) {
+    icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/kvz/icons/kavolenz-%1.png").arg(size))));
+  }
+  return icon;
+}
+
 LabelLook Button(QColor colour) { return {colour, ArialPx(21, true, true), Qt::AlignHCenter, true, false, false}; }
 
 LabelLook Heading(int pixels, QColor colour) {
@@ -53,14 +65,9 @@ MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
   setWindowTitle(QStringLiteral("KavolenZ"));
-  // The icon's pictures are read here as PNG: QIcon::addFile would have the image plugins guess their
-  // format when the window is shown, which hands every size to the desktop anyway.
-  QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/kvz/icon-32.png"))));
-  for (int size : {48, 64, 128, 256}) {
-    icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/kvz/icons/kavolenz-%1.png").arg(size))));
-  }
-  setWindowIcon(icon);
+  // Decoding the icon's five sizes (the largest 256 x 256) costs more than the rest of the pictures
+  // together, and a desktop shows a window's own icon only once it is there: it follows the first paint.
+  AfterFirstPaint(*this, [this] { setWindowIcon(GameIcon()); });
   setFixedSize(kClientWidth, kClientHeight);
 
   picImage = Picture(":/kvz/tiles.png").convertToFormat(QImage::Format_RGB32);

@@ -26,6 +26,18 @@ TEST(Window, HasAFixedClientAreaOf666By511) {
   EXPECT_TRUE(rig.window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 
+// The icon's decoding is held back past the first paint; it must still come, with every size the desktop
+// may ask for.
+TEST(Window, TakesItsIconOfFiveSizesOnceItHasBeenPainted) {
+  Rig rig;
+  EXPECT_TRUE(rig.window.windowIcon().availableSizes().isEmpty());
+  rig.window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.window.windowIcon().availableSizes().isEmpty(); }, 2000));
+  const QList<QSize> sizes = rig.window.windowIcon().availableSizes();
+  for (const int side : {32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+  EXPECT_EQ(rig.window.windowIcon().pixmap(QSize(256, 256)).toImage().pixelColor(128, 128).alpha(), 255);
+}
+
 TEST(Window, TileSheetIsLoadedFromTheResources) {
   Rig rig;
   ASSERT_EQ(rig.window.picImage.size(), QSize(128, 128));
