@@ -25,17 +25,13 @@ class NoEnd final : public GameEnd {
 
 void BM_RedrawBoardChangingEveryFieldCell(benchmark::State& bench) {
   MainWindow window;
-  QtDisplay display(window);
-  QtPanel panel(window);
-  QtTimer timer;
-  QtWindow window_port(window, [] {});
-  QtBoxes boxes(window);
+  QtPortSet qt(window, [] {});
   NullSound sound;
   NullMusic music;
   FixedRandom random;
   NoEnd end;
   GameState state;
-  Game game(state, Ports{display, panel, timer, window_port, boxes, sound, music, random}, end);
+  Game game(state, qt.With(sound, music, random), end);
   window.show();
   QApplication::processEvents();
 

@@ -129,16 +129,16 @@ TEST_F(BestWindow, ShowsTheGamesBestFirstWithTheNewestHighlightedAndWatchesEachW
 }
 
 TEST_F(BestWindow, HoldsARunningGamePausedWhileItIsOpen) {
-  GamePauser pauser(rig.window, rig.timer);
+  GamePauser pauser(rig.window, rig.qt.timer);
   pauser.HoldWhileShown(window);
   rig.Click(rig.window.lblStart);
-  ASSERT_TRUE(rig.timer.running());
+  ASSERT_TRUE(rig.qt.timer.running());
   window.Open();
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_NE(rig.state.SavedInterval, 0);
   QTest::keyClick(&window, Qt::Key_Escape);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(rig.timer.running());
+  EXPECT_TRUE(rig.qt.timer.running());
 }
 
 TEST(BestGamesPlayTime, ShowsMinutesAndSecondsAndHoursOnlyWhenThereAreAny) {
