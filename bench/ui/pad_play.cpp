@@ -67,11 +67,10 @@ struct Game {
   kvz::GameState state;
   kvz::MainWindow window;
   kvz::QtPortSet qt{window, [] {}};
-  kvz::NullSound sound;
-  kvz::NullMusic music;
+  kvz::NullPortSet nothing;
   kvz::ClockRandom random{[] { return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()); }};
   kvz::NullScoreFile scores;
-  kvz::Ports ports = qt.With(sound, music, random);
+  kvz::Ports ports = qt.With(nothing.sound, nothing.music, random);
   kvz::Lifecycle life{state, ports, scores, "/nonexistent"};
   Game() {
     kvz::WireWindow(window, qt.timer, life);

@@ -26,12 +26,11 @@ class NoEnd final : public GameEnd {
 void BM_RedrawBoardChangingEveryFieldCell(benchmark::State& bench) {
   MainWindow window;
   QtPortSet qt(window, [] {});
-  NullSound sound;
-  NullMusic music;
+  NullPortSet nothing;
   FixedRandom random;
   NoEnd end;
   GameState state;
-  Game game(state, qt.With(sound, music, random), end);
+  Game game(state, qt.With(nothing.sound, nothing.music, random), end);
   window.show();
   QApplication::processEvents();
 

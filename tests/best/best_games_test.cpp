@@ -536,7 +536,7 @@ void Lay(GameState& state, const std::vector<std::string>& rows) {
 }
 
 TEST(GameTally, CountsEachRemovalAndTheLinksOfAChain) {
-  testing::NullPortSet null;
+  NullPortSet null;
   testing::SeededRandom random{1};
   testing::NoGameEnd no_end;
   GameState state;

@@ -25,7 +25,7 @@
 #include "game.h"
 #include "ini_score_file.h"
 #include "key_codes.h"
-#include "null_port_set.h"
+#include "null_ports.h"
 #include "recorded_game.h"
 #include "recorder.h"
 #include "replay_file.h"
@@ -170,7 +170,7 @@ TEST(Replay, EveryDrawIsWrittenSoItReadsBackToTheSameBits) {
 }
 
 TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
-  testing::NullPortSet null;
+  NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom inner_random([&now] { return now += 200'000; });
   GameState state;
@@ -234,7 +234,7 @@ TEST(Replay, EveryNameAScoreFileCanHoldIsRecordedSoTheReplayPassesTheCheck) {
     IniScoreFile scores(ini.string());
     ASSERT_TRUE(scores.Load(state.HighPoint, state.HighName));
 
-    testing::NullPortSet null;
+    NullPortSet null;
     testing::SeededRandom inner{3};
     testing::MemorySink sink;
     replay::Recorder recorder(state, sink);

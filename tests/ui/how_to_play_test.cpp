@@ -53,9 +53,9 @@ std::string ReadResource(const QString& path) {
 
 // Plays a script to its end, step by step.
 std::vector<Seen> Play(const std::string& script) {
-  NullDisplay display;
+  NullPortSet nothing;
   Watch watch;
-  script::Demonstration demo(display, watch, watch, script);
+  script::Demonstration demo(nothing.display, watch, watch, script);
   std::vector<Seen> seen;
   for (int guard = 0; guard < 10'000; ++guard) {
     watch.effects.clear();
