@@ -8,7 +8,7 @@
 #include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
-#include "null_port_set.h"
+#include "null_ports.h"
 
 namespace kvz {
 namespace {
@@ -40,7 +40,7 @@ std::uint64_t NextBits(std::uint64_t& seed) {
 struct Rig {
   Rig() : random([this] { return now += 200'000; }) {}
   CountingDisplay display;
-  testing::NullPortSet null;
+  NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom random;
   Ports ports{display, null.panel, null.timer, null.window, null.boxes, null.sound, null.music, random};

@@ -8,7 +8,7 @@
 #include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
-#include "null_port_set.h"
+#include "null_ports.h"
 #include "recorder.h"
 
 namespace kvz {
@@ -22,7 +22,7 @@ class DiscardingSink final : public replay::ReplaySink {
 // One game after another on do-nothing ports, each recorded as the window records it.
 struct RecordedRig {
   RecordedRig() : inner_random([this] { return now += 200'000; }) {}
-  testing::NullPortSet null;
+  NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom inner_random;
   GameState state;

@@ -66,19 +66,14 @@ class PaintWatch final : public QObject {
 struct Game {
   kvz::GameState state;
   kvz::MainWindow window;
-  kvz::QtDisplay display{window};
-  kvz::QtPanel panel{window};
-  kvz::QtTimer timer;
-  kvz::QtWindow window_port{window, [] {}};
-  kvz::QtBoxes boxes{window};
-  kvz::NullSound sound;
-  kvz::NullMusic music;
+  kvz::QtPortSet qt{window, [] {}};
+  kvz::NullPortSet nothing;
   kvz::ClockRandom random{[] { return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()); }};
   kvz::NullScoreFile scores;
-  kvz::Ports ports{display, panel, timer, window_port, boxes, sound, music, random};
+  kvz::Ports ports = qt.With(nothing.sound, nothing.music, random);
   kvz::Lifecycle life{state, ports, scores, "/nonexistent"};
   Game() {
-    kvz::WireWindow(window, timer, life);
+    kvz::WireWindow(window, qt.timer, life);
     life.Load();
     window.show();
   }

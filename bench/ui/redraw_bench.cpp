@@ -25,17 +25,12 @@ class NoEnd final : public GameEnd {
 
 void BM_RedrawBoardChangingEveryFieldCell(benchmark::State& bench) {
   MainWindow window;
-  QtDisplay display(window);
-  QtPanel panel(window);
-  QtTimer timer;
-  QtWindow window_port(window, [] {});
-  QtBoxes boxes(window);
-  NullSound sound;
-  NullMusic music;
+  QtPortSet qt(window, [] {});
+  NullPortSet nothing;
   FixedRandom random;
   NoEnd end;
   GameState state;
-  Game game(state, Ports{display, panel, timer, window_port, boxes, sound, music, random}, end);
+  Game game(state, qt.With(nothing.sound, nothing.music, random), end);
   window.show();
   QApplication::processEvents();
 

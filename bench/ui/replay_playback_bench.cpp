@@ -31,9 +31,9 @@ void BM_PlaybackAtMaxSpeed(benchmark::State& bench) {
   for (auto _ : bench) {
     GameState state;
     MainWindow window;
-    NullSound sound;
-    NullMusic music;
-    ReplayPlayback playback(state, window, sound, music, "/nonexistent", game.script, QStringLiteral("long"), 0);
+    NullPortSet nothing;
+    ReplayPlayback playback(state, window, nothing.sound, nothing.music, "/nonexistent", game.script,
+                            QStringLiteral("long"), 0);
     WirePlayback(window, playback);
     window.show();
     QApplication::processEvents();

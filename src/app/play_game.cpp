@@ -25,10 +25,7 @@ std::uint64_t MicrosecondsOfDay() {
 }  // namespace
 
 PlayedGame::PlayedGame(WindowWithSound& shell)
-    : display(shell.window),
-      panel(shell.window),
-      window_port(shell.window),
-      boxes(shell.window),
+    : qt(shell.window),
       random(MicrosecondsOfDay),
       score_place(ScoreFileLocation(shell.program_dir, shell.layout.installed)),
       scores(score_place.path, score_place.read_fallback),
@@ -41,17 +38,17 @@ PlayedGame::PlayedGame(WindowWithSound& shell)
       best_keeper(shelf, best_games, shell.state, tallied_sound),
       recorder(shell.state, best_keeper),
       recorded_random(random, recorder),
-      recorded_boxes(boxes, recorder),
-      ports{display, panel, timer, window_port, recorded_boxes, tallied_sound, shell.music, recorded_random},
+      recorded_boxes(qt.boxes, recorder),
+      ports(qt.With(recorded_boxes, tallied_sound, shell.music, recorded_random)),
       lifecycle(shell.state, ports, scores, shell.layout.data_dir, &recorder) {
-  WireWindow(shell.window, timer, lifecycle, &recorder);
+  WireWindow(shell.window, qt.timer, lifecycle, &recorder);
 }
 
 GameMenus::GameMenus(WindowWithSound& window_with_sound, PlayedGame& played)
     : shell(window_with_sound),
       game(played),
-      pauser(shell.window, game.timer),
-      options(shell.window, {shell.music, shell.sound, shell.scale, game.timer, &pauser}, shell.settings.in_force(),
+      pauser(shell.window, game.qt.timer),
+      options(shell.window, {shell.music, shell.sound, shell.scale, game.qt.timer, &pauser}, shell.settings.in_force(),
               [this](const SettingsEdit& edit) {
                 if (const std::string problem = shell.settings.Change(edit); !problem.empty())
                   std::cerr << "kavolenz: " << shell.settings_path << ": " << problem << "\n";

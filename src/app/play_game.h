@@ -32,11 +32,7 @@ struct PlayedGame {
   PlayedGame(const PlayedGame&) = delete;
   PlayedGame& operator=(const PlayedGame&) = delete;
 
-  QtDisplay display;
-  QtPanel panel;
-  QtTimer timer;
-  QtWindow window_port;
-  QtBoxes boxes;
+  QtPortSet qt;
   ClockRandom random;
   const ScoreFilePlace score_place;
   IniScoreFile scores;

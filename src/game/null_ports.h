@@ -17,7 +17,7 @@ class NullMusic final : public Music {
   void StopMusic() override {}
 };
 
-// The rest serve headless runs (benchmarks, the allocation check) where nothing is shown.
+// The rest serve runs where nothing is shown: the replay check, a script's host, the tests and benchmarks.
 class NullDisplay final : public Display {
  public:
   void DrawTile(std::string_view, std::int16_t, std::int16_t) override {}
@@ -59,6 +59,21 @@ class NullBoxes final : public Boxes {
   bool AskSure() override { return false; }
   std::string AskName(std::string_view) override { return {}; }
   void ShowSupport() override {}
+};
+
+// Every port doing nothing, kept together: whatever runs the rules with some of their surroundings missing takes
+// the missing ones from here. One that watches a port builds its Ports from the others and its own.
+struct NullPortSet {
+  // The rules' ports on these, drawing from `random`.
+  Ports With(Random& random) { return Ports{display, panel, timer, window, boxes, sound, music, random}; }
+
+  NullDisplay display;
+  NullPanel panel;
+  NullTimer timer;
+  NullWindow window;
+  NullBoxes boxes;
+  NullSound sound;
+  NullMusic music;
 };
 
 }  // namespace kvz

@@ -100,11 +100,9 @@ std::optional<ReplayFault> CheckReplay(const std::string& text, std::chrono::mil
   GameState state;
   // Nothing is shown or heard; the script answers the lifecycle's questions.
   script::ScriptedHost host;
-  NullDisplay display;
-  NullSound sound;
-  NullMusic music;
+  NullPortSet nothing;
   NullScoreFile scores;
-  Lifecycle lifecycle(state, host.PortsWith(display, sound, music), scores, "");
+  Lifecycle lifecycle(state, host.PortsWith(nothing.display, nothing.sound, nothing.music), scores, "");
   std::istringstream in(text);
   script::ScriptRunner runner(in, {state, lifecycle, host});
   try {

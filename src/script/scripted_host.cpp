@@ -6,10 +6,10 @@
 namespace kvz::script {
 
 ScriptedHost::ScriptedHost(Surroundings shown)
-    : panel_(shown.panel != nullptr ? *shown.panel : null_panel_),
-      timer_(shown.timer != nullptr ? *shown.timer : null_timer_),
-      window_(shown.window != nullptr ? *shown.window : null_window_),
-      boxes_(shown.boxes != nullptr ? *shown.boxes : null_boxes_) {}
+    : panel_(shown.panel != nullptr ? *shown.panel : nothing_.panel),
+      timer_(shown.timer != nullptr ? *shown.timer : nothing_.timer),
+      window_(shown.window != nullptr ? *shown.window : nothing_.window),
+      boxes_(shown.boxes != nullptr ? *shown.boxes : nothing_.boxes) {}
 
 void ScriptedHost::SetEnabled(Button control, bool enabled) {
   enabled_[static_cast<std::size_t>(control)] = enabled;

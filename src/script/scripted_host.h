@@ -72,10 +72,8 @@ class ScriptedHost : public Stage, public Panel, public Timer, public Window, pu
   double Draw() override;
 
  private:
-  NullPanel null_panel_;
-  NullTimer null_timer_;
-  NullWindow null_window_;
-  NullBoxes null_boxes_;
+  // What stands in for each surrounding left out.
+  NullPortSet nothing_;
   Panel& panel_;
   Timer& timer_;
   Window& window_;

@@ -102,7 +102,7 @@ void DemoField::Restart() {
   frames_.clear();
   wait_ = 0;
   demo_.reset();
-  demo_ = std::make_unique<script::Demonstration>(*this, panel_, sound_, script_);
+  demo_ = std::make_unique<script::Demonstration>(*this, nothing_.panel, nothing_.sound, script_);
   // The empty field at once: what an earlier demonstration left is not shown again.
   ShowNextFrame();
   frames_.clear();

@@ -78,8 +78,8 @@ class DemoField final : public QWidget, public Display {
   std::deque<Frame> frames_;
   Frame shown_;
   std::string script_;
-  NullPanel panel_;
-  NullSound sound_;
+  // A demonstration has no panel and plays silently.
+  NullPortSet nothing_;
   std::unique_ptr<script::Demonstration> demo_;
   QTimer timer_;
   int wait_ = 0;

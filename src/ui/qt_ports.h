@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "main_window.h"
 #include "ports.h"
@@ -79,6 +80,28 @@ class QtBoxes final : public Boxes {
 
  private:
   MainWindow& window_;
+};
+
+// The window's five ports, all on one window: what the game, the window's tests and the benchmarks draw, tick,
+// ask and end with. `quit` goes to the window port.
+struct QtPortSet {
+  explicit QtPortSet(MainWindow& window, std::function<void()> quit = {})
+      : display(window), panel(window), window_port(window, std::move(quit)), boxes(window) {}
+  QtPortSet(const QtPortSet&) = delete;
+  QtPortSet& operator=(const QtPortSet&) = delete;
+
+  // The rules' ports on these, with what sounds, plays the music and draws.
+  Ports With(Sound& sound, Music& music, Random& random) { return With(boxes, sound, music, random); }
+  // The same with `asking` for the boxes, for one that stands in front of them (a recorder of the answers).
+  Ports With(Boxes& asking, Sound& sound, Music& music, Random& random) {
+    return Ports{display, panel, timer, window_port, asking, sound, music, random};
+  }
+
+  QtDisplay display;
+  QtPanel panel;
+  QtTimer timer;
+  QtWindow window_port;
+  QtBoxes boxes;
 };
 
 }  // namespace kvz

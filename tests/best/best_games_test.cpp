@@ -24,27 +24,14 @@
 #include "replay_file.h"
 #include "replay_shelf.h"
 #include "script.h"
+#include "temp_dir.h"
 
 namespace kvz::best {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kvz-best-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string str() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
+using kvz::testing::TempDir;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -194,14 +181,14 @@ TEST(BestGamesFile, EveryBadFileStartsEmptyOrKeepsWhatItCanWithOneLineAndIsLeftA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder folder;
-    const fs::path path = fs::path(folder.str()) / "best-games.txt";
+    TempDir folder;
+    const fs::path path = folder.File("best-games.txt");
     c.make(path);
     std::error_code ignored;
     const auto size_before = fs::is_regular_file(path) ? fs::file_size(path) : 0;
     const std::string bytes_before = fs::is_regular_file(path) && size_before < 1'000'000 ? ReadText(path) : "";
     std::ostringstream complaints;
-    BestGamesFile file(folder.str(), complaints);
+    BestGamesFile file(folder.path(), complaints);
     const BestGames table = file.Load();
     EXPECT_EQ(table.games.size(), c.games_kept);
     for (std::size_t i = 0; i < table.games.size(); ++i) EXPECT_EQ(table.games[i], good.games[i]);
@@ -226,11 +213,11 @@ TEST(BestGamesFile, EveryBadFileStartsEmptyOrKeepsWhatItCanWithOneLineAndIsLeftA
 }
 
 TEST(BestGamesFile, AGoodSaveReplacesABadFileAndAGameThatFallsOutLosesItsReplay) {
-  TempFolder folder;
-  const fs::path path = fs::path(folder.str()) / "best-games.txt";
+  TempDir folder;
+  const fs::path path = folder.File("best-games.txt");
   WriteText(path, "kavolenz best games 1\ngame id=3 ended=garbage\n");
   std::ostringstream complaints;
-  BestGamesFile file(folder.str(), complaints);
+  BestGamesFile file(folder.path(), complaints);
   std::vector<std::int64_t> ids;
   for (int i = 0; i < 12; ++i) {
     EndedGame ended;
@@ -249,7 +236,7 @@ TEST(BestGamesFile, AGoodSaveReplacesABadFileAndAGameThatFallsOutLosesItsReplay)
   EXPECT_FALSE(fs::exists(file.ReplayPath(ids[0])));
   EXPECT_FALSE(fs::exists(file.ReplayPath(ids[6])));
   std::size_t replays = 0;
-  for (const auto& entry : fs::directory_iterator(fs::path(folder.str()) / "replays")) {
+  for (const auto& entry : fs::directory_iterator(folder.File("replays"))) {
     EXPECT_TRUE(entry.path().filename().string().starts_with("best-")) << entry.path();
     ++replays;
   }
@@ -267,7 +254,7 @@ TEST(BestGamesFile, AGoodSaveReplacesABadFileAndAGameThatFallsOutLosesItsReplay)
 TEST(BestGamesFile, TwoProcessesSavingAtOnceKeepEveryGame) {
   constexpr int kGamesEach = 5;
   for (int round = 0; round < 4; ++round) {
-    TempFolder folder;
+    TempDir folder;
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     std::vector<pid_t> children;
@@ -280,7 +267,7 @@ TEST(BestGamesFile, TwoProcessesSavingAtOnceKeepEveryGame) {
         // Both start together once the parent closes the pipe.
         [[maybe_unused]] const auto got = ::read(go[0], &byte, 1);
         std::ostringstream complaints;
-        BestGamesFile file(folder.str(), complaints);
+        BestGamesFile file(folder.path(), complaints);
         bool all = true;
         for (int i = 0; i < kGamesEach; ++i) {
           EndedGame ended;
@@ -300,7 +287,7 @@ TEST(BestGamesFile, TwoProcessesSavingAtOnceKeepEveryGame) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
     }
     std::ostringstream complaints;
-    const BestGames table = BestGamesFile(folder.str(), complaints).Load();
+    const BestGames table = BestGamesFile(folder.path(), complaints).Load();
     EXPECT_EQ(complaints.str(), "");
     EXPECT_EQ(table.games.size(), 2u * kGamesEach) << "round " << round;
     EXPECT_EQ(table.statistics.games, 2 * kGamesEach);
@@ -443,11 +430,11 @@ std::int32_t PlayedBackScore(const std::string& replay_path) {
   const replay::ReplayText file = replay::ReadReplayFile(replay_path);
   EXPECT_EQ(file.error, "") << replay_path;
   EXPECT_FALSE(replay::CheckReplay(file.text).has_value()) << replay_path;
-  TempFolder dir;
+  TempDir dir;
   std::istringstream in(file.text);
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(sim::RunScript(in, out, err, dir.str()), 0) << err.str();
+  EXPECT_EQ(sim::RunScript(in, out, err, dir.path()), 0) << err.str();
   const std::string text = out.str();
   const auto at = text.rfind(" Points=");
   if (at == std::string::npos) return -1;
@@ -455,8 +442,8 @@ std::int32_t PlayedBackScore(const std::string& replay_path) {
 }
 
 TEST(BestGamesKept, StatisticsOverASequenceOfGamesMatchWhatTheDriverSawAndEveryEntryPlaysBackToItsScore) {
-  TempFolder folder;
-  KeptGames games(folder.str());
+  TempDir folder;
+  KeptGames games(folder.path());
   Statistics expected;
   std::vector<std::int32_t> scores;
   // Planned games reach later levels and set records; the careless ones last and meet the bombs.
@@ -500,8 +487,8 @@ TEST(BestGamesKept, StatisticsOverASequenceOfGamesMatchWhatTheDriverSawAndEveryE
 }
 
 TEST(BestGamesKept, AGameClosedMidPlayEntersTheTableWithItsReplayButNotTheStatistics) {
-  TempFolder folder;
-  KeptGames games(folder.str());
+  TempDir folder;
+  KeptGames games(folder.path());
   const KeptGames::Played first = games.Play(3);
   ASSERT_TRUE(first.over);
   const KeptGames::Played closed = games.Play(3, 300);
@@ -521,7 +508,7 @@ TEST(BestGamesKept, AGameClosedMidPlayEntersTheTableWithItsReplayButNotTheStatis
   EXPECT_TRUE(replay.ends_with("dump\nclose\n"));
   EXPECT_EQ(PlayedBackScore(games.file().ReplayPath(closed.entry)), closed.points);
   // last.kvz is still the game just played, as always.
-  EXPECT_EQ(ReadText(fs::path(folder.str()) / "replays" / "last.kvz"), replay);
+  EXPECT_EQ(ReadText(folder.File("replays/last.kvz")), replay);
 }
 
 // A board laid out by hand: kinds by row, '.' empty, digits kinds.
@@ -536,7 +523,7 @@ void Lay(GameState& state, const std::vector<std::string>& rows) {
 }
 
 TEST(GameTally, CountsEachRemovalAndTheLinksOfAChain) {
-  testing::NullPortSet null;
+  NullPortSet null;
   testing::SeededRandom random{1};
   testing::NoGameEnd no_end;
   GameState state;

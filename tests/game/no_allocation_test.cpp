@@ -6,7 +6,7 @@
 #include "fresh_game.h"
 #include "game.h"
 #include "key_codes.h"
-#include "null_port_set.h"
+#include "null_ports.h"
 
 namespace kvz {
 namespace {
@@ -18,7 +18,7 @@ class RestartingEnd final : public GameEnd {
 };
 
 TEST(NoAllocation, ThousandsOfTicksWithLandingsChainsAndTurnsAllocateNothing) {
-  testing::NullPortSet null;
+  NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom random([&now] { return now += 200'000; });
   const Ports ports = null.With(random);

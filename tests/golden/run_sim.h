@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace kvz::testing {
 
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -25,15 +27,7 @@ struct SimRun {
 // A directory that stands in for the program's directory, with the run's output files beside it.
 class SimSandbox {
  public:
-  SimSandbox() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-golden-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    std::filesystem::create_directory(program_dir());
-  }
-  ~SimSandbox() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  SimSandbox() { std::filesystem::create_directory(program_dir()); }
   SimSandbox(const SimSandbox&) = delete;
   SimSandbox& operator=(const SimSandbox&) = delete;
 
@@ -56,7 +50,8 @@ class SimSandbox {
   }
 
  private:
-  std::filesystem::path root_;
+  const TempDir scratch_;
+  const std::filesystem::path root_{scratch_.path()};
 };
 
 }  // namespace kvz::testing

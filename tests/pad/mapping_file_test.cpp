@@ -16,6 +16,7 @@
 
 #include "mapping_file.h"
 #include "sdl_game_pads.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
@@ -48,15 +49,18 @@ class MappingFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string pattern = (fs::temp_directory_path() / "kvz-mappings-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
     ::unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
   }
-  void TearDown() override {
+  // Ends a case's child. Each child runs the test anew in a process of its own, so it made a scratch folder of
+  // its own, which no destructor removes once the child leaves by _Exit.
+  [[noreturn]] void LeaveChild(bool passed) const {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
+    std::_Exit(passed ? 0 : 1);
   }
-  fs::path root_;
+
+  const testing::TempDir scratch_;
+  const fs::path root_{scratch_.path()};
 };
 
 const HostileFile kHostileFiles[] = {
@@ -108,15 +112,13 @@ TEST_F(MappingFiles, NoHostileFileHoldsTheStartOrGivesAMapping) {
             auto pads = SdlGamePads::Open(through_variable ? std::string() : path.string(), root_.string());
             if (pads == nullptr) {
               std::cerr << "no pads\n";
-              std::_Exit(1);
+              LeaveChild(false);
             }
             const bool told = !pads->mapping_problems().empty();
             std::cerr << "mappings " << pads->file_mappings() << ", told " << told << ", variable "
                       << (std::getenv("SDL_GAMECONTROLLERCONFIG_FILE") != nullptr) << "\n";
-            std::_Exit(pads->file_mappings() == 0 && told == c.refused &&
-                               std::getenv("SDL_GAMECONTROLLERCONFIG_FILE") == nullptr
-                           ? 0
-                           : 1);
+            LeaveChild(pads->file_mappings() == 0 && told == c.refused &&
+                       std::getenv("SDL_GAMECONTROLLERCONFIG_FILE") == nullptr);
           },
           ::testing::ExitedWithCode(0), "");
     }
@@ -137,10 +139,8 @@ TEST_F(MappingFiles, AFileAtTheLimitsGivesEveryMappingFromEitherPlace) {
         ::setenv("SDL_GAMECONTROLLERCONFIG_FILE", named.c_str(), 1);
         auto pads = SdlGamePads::Open(db.string(), root_.string());
         std::cerr << "mappings " << (pads ? pads->file_mappings() : -1) << "\n";
-        std::_Exit(pads && pads->file_mappings() == kMaxMappingLines + 1 && pads->mapping_problems().empty() &&
-                           std::getenv("SDL_GAMECONTROLLERCONFIG_FILE") == nullptr
-                       ? 0
-                       : 1);
+        LeaveChild(pads && pads->file_mappings() == kMaxMappingLines + 1 && pads->mapping_problems().empty() &&
+                   std::getenv("SDL_GAMECONTROLLERCONFIG_FILE") == nullptr);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -151,7 +151,8 @@ TEST(MappingFile, AMissingFileIsNoProblemAndTheLimitsAreTold) {
   EXPECT_TRUE(missing.problem.empty());
   EXPECT_TRUE(ReadMappingFile("").problem.empty());
 
-  const fs::path path = fs::temp_directory_path() / ("kvz-mapping-lines-" + std::to_string(::getpid()));
+  const testing::TempDir scratch;
+  const fs::path path = scratch.File("mappings.txt");
   Write(path, Lines(kMaxMappingLines + 1));
   EXPECT_EQ(ReadMappingFile(path.string()).problem, "more than 5000 lines");
   Write(path, std::string(kMaxMappingBytes + 1, '#'));
@@ -159,7 +160,6 @@ TEST(MappingFile, AMissingFileIsNoProblemAndTheLimitsAreTold) {
   fs::remove(path);
   fs::create_directory(path);
   EXPECT_EQ(ReadMappingFile(path.string()).problem, "not a regular file");
-  fs::remove(path);
 }
 
 }  // namespace

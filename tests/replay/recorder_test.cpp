@@ -25,33 +25,20 @@
 #include "game.h"
 #include "ini_score_file.h"
 #include "key_codes.h"
-#include "null_port_set.h"
+#include "null_ports.h"
 #include "recorded_game.h"
 #include "recorder.h"
 #include "replay_file.h"
 #include "replay_shelf.h"
 #include "script.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kvz-replay-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TempDir;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,11 +52,11 @@ struct DriverRun {
 };
 
 DriverRun RunDriver(const std::string& script) {
-  TempFolder dir;
+  TempDir dir;
   std::istringstream in(script);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = sim::RunScript(in, out, err, dir.path().string());
+  const int status = sim::RunScript(in, out, err, dir.path());
   return {status, out.str(), err.str()};
 }
 
@@ -170,7 +157,7 @@ TEST(Replay, EveryDrawIsWrittenSoItReadsBackToTheSameBits) {
 }
 
 TEST(Replay, RecordingAddsNoAllocationToTicksAndKeys) {
-  testing::NullPortSet null;
+  NullPortSet null;
   std::uint64_t now = 0;
   ClockRandom inner_random([&now] { return now += 200'000; });
   GameState state;
@@ -227,14 +214,14 @@ TEST(Replay, EveryNameAScoreFileCanHoldIsRecordedSoTheReplayPassesTheCheck) {
       {" a", "a  "},  // the score file drops leading spaces
   };
   for (const NameCase& c : cases) {
-    TempFolder folder;
-    const fs::path ini = folder.path() / "KvZ.INI";
+    TempDir folder;
+    const fs::path ini = folder.File("KvZ.INI");
     std::ofstream(ini, std::ios::binary) << "[KvZ.INI]\r\n\r\nScore=40\r\nName=" << c.in_file << "\r\n";
     GameState state;
     IniScoreFile scores(ini.string());
     ASSERT_TRUE(scores.Load(state.HighPoint, state.HighName));
 
-    testing::NullPortSet null;
+    NullPortSet null;
     testing::SeededRandom inner{3};
     testing::MemorySink sink;
     replay::Recorder recorder(state, sink);
@@ -253,9 +240,9 @@ TEST(Replay, EveryNameAScoreFileCanHoldIsRecordedSoTheReplayPassesTheCheck) {
 }
 
 TEST(ReplayShelf, KeepsTheLastGameAlwaysAndTheRecordGameOnlyOnANewHighScore) {
-  TempFolder home;
+  TempDir home;
   std::ostringstream complaints;
-  replay::ReplayShelf shelf((home.path() / "kavolenz/replays").string(), complaints);
+  replay::ReplayShelf shelf(home.File("kavolenz/replays"), complaints);
   shelf.StoreReplay("# one\n", "dump\n", true);
   shelf.StoreReplay("# two\n", "dump\n", false);
   EXPECT_EQ(ReadText(shelf.LastPath()), "# two\ndump\n");
@@ -264,14 +251,14 @@ TEST(ReplayShelf, KeepsTheLastGameAlwaysAndTheRecordGameOnlyOnANewHighScore) {
   EXPECT_EQ(ReadText(shelf.RecordPath()), "# three\ndump\n");
   EXPECT_EQ(complaints.str(), "");
   // Nothing but the two files is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "kavolenz/replays"), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.File("kavolenz/replays")), fs::directory_iterator()), 2);
 }
 
 // Replays killed in the middle of their save leave "last.kvz.XXXXXX" or "record.kvz.XXXXXX"; the shelf
 // removes those older than a minute when the game starts, and nothing else.
 TEST(ReplayShelf, RemovesOnlyStaleTemporaryFilesOfAKilledSaveAtTheStart) {
-  TempFolder home;
-  const fs::path folder = home.path() / "replays";
+  TempDir home;
+  const fs::path folder = home.File("replays");
   fs::create_directories(folder);
   for (const char* name : {"last.kvz.a1B2c3", "record.kvz.Zz9999", "last.kvz.fresh1", "last.kvz", "notes.kvz.abcdef"}) {
     std::ofstream(folder / name) << "x";
@@ -289,18 +276,18 @@ TEST(ReplayShelf, RemovesOnlyStaleTemporaryFilesOfAKilledSaveAtTheStart) {
 }
 
 TEST(ReplayShelf, AFailedWriteSaysOneLineAndLeavesTheOldReplaysWhole) {
-  TempFolder home;
+  TempDir home;
   // A folder that is a file cannot hold anything.
-  std::ofstream(home.path() / "blocked") << "x";
+  std::ofstream(home.File("blocked")) << "x";
   std::ostringstream complaints;
-  replay::ReplayShelf blocked((home.path() / "blocked/replays").string(), complaints);
+  replay::ReplayShelf blocked(home.File("blocked/replays"), complaints);
   blocked.StoreReplay("# h\n", "dump\n", true);
   const std::string said = complaints.str();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("blocked/replays"), std::string::npos);
 
   // A full disk: the write fails past the file size limit, in a child so the limit stays there.
-  replay::ReplayShelf shelf((home.path() / "replays").string(), complaints);
+  replay::ReplayShelf shelf(home.File("replays"), complaints);
   shelf.StoreReplay("# old\n", "dump\n", true);
   const pid_t child = ::fork();
   if (child == 0) {
@@ -310,7 +297,7 @@ TEST(ReplayShelf, AFailedWriteSaysOneLineAndLeavesTheOldReplaysWhole) {
     ::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::ostringstream quiet;
-    replay::ReplayShelf full((home.path() / "replays").string(), quiet);
+    replay::ReplayShelf full(home.File("replays"), quiet);
     full.StoreReplay("# new\n", std::string(100'000, '#'), true);
     ::_exit(quiet.str().empty() ? 1 : 0);
   }
@@ -319,7 +306,7 @@ TEST(ReplayShelf, AFailedWriteSaysOneLineAndLeavesTheOldReplaysWhole) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw no failure";
   EXPECT_EQ(ReadText(shelf.LastPath()), "# old\ndump\n");
   EXPECT_EQ(ReadText(shelf.RecordPath()), "# old\ndump\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "replays"), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.File("replays")), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace kvz {
 namespace {
 
@@ -27,14 +29,6 @@ void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path,
 
 class GameRun {
  public:
-  GameRun() {
-    std::string pattern = (fs::temp_directory_path() / "kvz-replay-cli-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-  }
-  ~GameRun() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
   fs::path File(const char* name) const { return root_ / name; }
 
   // Runs the game with these arguments, offscreen, with a home of its own; stops it after 20 s at most.
@@ -50,7 +44,8 @@ class GameRun {
   }
 
  private:
-  fs::path root_;
+  const testing::TempDir scratch_;
+  const fs::path root_{scratch_.path()};
 };
 
 TEST(ReplayFile, EveryBadFileIsRefusedBeforeTheWindowWithItsFileLineAndStatusTwo) {

@@ -14,7 +14,7 @@
 #include "game_state.h"
 #include "key_codes.h"
 #include "lifecycle.h"
-#include "null_port_set.h"
+#include "null_ports.h"
 #include "recorder.h"
 #include "recording_ports.h"
 #include "score_file.h"

@@ -15,6 +15,7 @@
 #include "best_games_window.h"
 #include "game_pauser.h"
 #include "rig.h"
+#include "temp_dir.h"
 
 namespace kvz::test {
 namespace {
@@ -23,11 +24,6 @@ namespace fs = std::filesystem;
 
 class BestWindow : public ::testing::Test {
  protected:
-  ~BestWindow() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   // Adds a finished game and returns its entry.
   std::int64_t Add(std::int32_t score, std::int64_t milliseconds, std::int32_t chain, std::int64_t bombs) {
     best::EndedGame ended;
@@ -52,15 +48,10 @@ class BestWindow : public ::testing::Test {
     return cells.join('|');
   }
 
-  static fs::path MakeFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kvz-best-window-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-  }
-
   Rig rig;
-  fs::path folder_ = MakeFolder();
+  const kvz::testing::TempDir folder_;
   std::ostringstream complaints;
-  best::BestGamesFile file{folder_.string(), complaints};
+  best::BestGamesFile file{folder_.path(), complaints};
   std::int64_t newest = 0;
   std::vector<std::string> watched;
   BestGamesWindow window{rig.window, file, [this] { return newest; },
@@ -129,16 +120,16 @@ TEST_F(BestWindow, ShowsTheGamesBestFirstWithTheNewestHighlightedAndWatchesEachW
 }
 
 TEST_F(BestWindow, HoldsARunningGamePausedWhileItIsOpen) {
-  GamePauser pauser(rig.window, rig.timer);
+  GamePauser pauser(rig.window, rig.qt.timer);
   pauser.HoldWhileShown(window);
   rig.Click(rig.window.lblStart);
-  ASSERT_TRUE(rig.timer.running());
+  ASSERT_TRUE(rig.qt.timer.running());
   window.Open();
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_NE(rig.state.SavedInterval, 0);
   QTest::keyClick(&window, Qt::Key_Escape);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(rig.timer.running());
+  EXPECT_TRUE(rig.qt.timer.running());
 }
 
 TEST(BestGamesPlayTime, ShowsMinutesAndSecondsAndHoursOnlyWhenThereAreAny) {

@@ -12,11 +12,11 @@ namespace {
 
 class Pauser : public ::testing::Test {
  protected:
-  bool Running() const { return rig.timer.running(); }
-  bool PausedByPause() const { return rig.state.SavedInterval != 0 && !rig.timer.running(); }
+  bool Running() const { return rig.qt.timer.running(); }
+  bool PausedByPause() const { return rig.state.SavedInterval != 0 && !rig.qt.timer.running(); }
 
   Rig rig;
-  GamePauser pauser{rig.window, rig.timer};
+  GamePauser pauser{rig.window, rig.qt.timer};
   QWidget first;
   QWidget second;
 };
@@ -70,7 +70,7 @@ TEST_F(Pauser, AGameThePlayerResumedMeanwhileIsNotPausedAgain) {
 TEST_F(Pauser, OutsideAGameNothingIsClicked) {
   pauser.Hold();
   pauser.Release();
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_EQ(rig.state.SavedInterval, 0);
   EXPECT_TRUE(rig.window.lblStart->isEnabled());
 }

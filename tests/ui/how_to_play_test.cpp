@@ -53,9 +53,9 @@ std::string ReadResource(const QString& path) {
 
 // Plays a script to its end, step by step.
 std::vector<Seen> Play(const std::string& script) {
-  NullDisplay display;
+  NullPortSet nothing;
   Watch watch;
-  script::Demonstration demo(display, watch, watch, script);
+  script::Demonstration demo(nothing.display, watch, watch, script);
   std::vector<Seen> seen;
   for (int guard = 0; guard < 10'000; ++guard) {
     watch.effects.clear();
@@ -225,7 +225,7 @@ class HowToPlayWindow : public ::testing::Test {
   void Key(Qt::Key key) { QTest::keyClick(&help, key); }
 
   Rig rig;
-  GamePauser pauser{rig.window, rig.timer};
+  GamePauser pauser{rig.window, rig.qt.timer};
   HowToPlay help{rig.window};
 };
 
@@ -265,12 +265,12 @@ TEST_F(HowToPlayWindow, TheArrowsAndPageKeysTurnThePagesWithinTheBookAndEscapeCl
 
 TEST_F(HowToPlayWindow, HoldsARunningGamePausedWhileOpenAndResumesItAfter) {
   rig.Click(rig.window.lblStart);
-  ASSERT_TRUE(rig.timer.running());
+  ASSERT_TRUE(rig.qt.timer.running());
   help.Open();
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_EQ(rig.state.SavedInterval, 200) << "paused as P A U S E pauses";
   Key(Qt::Key_Escape);
-  EXPECT_TRUE(rig.timer.running());
+  EXPECT_TRUE(rig.qt.timer.running());
   EXPECT_EQ(rig.state.SavedInterval, 0);
 }
 
@@ -279,7 +279,7 @@ TEST_F(HowToPlayWindow, LeavesAGameThePlayerPausedPaused) {
   rig.Click(rig.window.lblPause);
   help.Open();
   help.close();
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_EQ(rig.state.SavedInterval, 200);
 }
 

@@ -92,7 +92,7 @@ class KeyInState : public ::testing::TestWithParam<Case> {
     rig.Click(rig.window.lblStart);
     if (state == State::kPaused) rig.Click(rig.window.lblPause);
     if (state == State::kGameOver) {
-      rig.timer.SetInterval(0);
+      rig.qt.timer.SetInterval(0);
       rig.life.GameOver();
     }
     seen.clear();
@@ -119,7 +119,7 @@ TEST_P(KeyInState, GivesItsClickOrCloseOrNothingAndNeverReachesTheRules) {
       Press(c.key);
       box->close();
     });
-    rig.boxes.ShowSupport();
+    rig.qt.boxes.ShowSupport();
   } else if (c.row.state == State::kMenuOpen) {
     QMenu menu(&rig.window);
     menu.addAction(QStringLiteral("an item"));
@@ -136,9 +136,9 @@ TEST_P(KeyInState, GivesItsClickOrCloseOrNothingAndNeverReachesTheRules) {
   EXPECT_TRUE(keys_to_rules.empty()) << "the rules saw key code " << keys_to_rules.front();
   // What the click did is the lifecycle's own work.
   if (c.expected == Outcome::kStart) {
-    EXPECT_TRUE(rig.timer.running());
+    EXPECT_TRUE(rig.qt.timer.running());
   } else if (c.expected == Outcome::kPause) {
-    EXPECT_EQ(rig.timer.running(), c.row.state == State::kPaused);
+    EXPECT_EQ(rig.qt.timer.running(), c.row.state == State::kPaused);
   } else if (c.expected == Outcome::kClose) {
     EXPECT_FALSE(rig.window.isVisible());
   }
@@ -170,7 +170,7 @@ TEST(KeyboardCommand, AHeldPauseKeyTogglesOnceNotWithEveryRepeat) {
   QApplication::sendEvent(rig.window.picGame, &first);
   QApplication::sendEvent(rig.window.picGame, &repeat);
   QApplication::sendEvent(rig.window.picGame, &repeat);
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_EQ(rig.state.SavedInterval, 200);
 }
 
@@ -206,8 +206,8 @@ class CommandMenu : public ::testing::Test {
 
   Rig rig;
   WindowScale scale{rig.window};
-  OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.timer}, Settings{}, {}};
-  GamePauser pauser{rig.window, rig.timer};
+  OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.qt.timer}, Settings{}, {}};
+  GamePauser pauser{rig.window, rig.qt.timer};
   int how_to_play = 0;
   KeyboardCommands commands{rig.window, [this] { ++how_to_play; }};
 };
@@ -226,20 +226,20 @@ TEST_F(CommandMenu, ComesFirstWithItsKeysAndGreysNewGameAndPauseWithTheirLabels)
 TEST_F(CommandMenu, PauseChosenDuringARunningGameLeavesItPausedAndChosenAgainResumesIt) {
   rig.Click(rig.window.lblStart);
   OpenMenu();
-  EXPECT_FALSE(rig.timer.running()) << "the open menu holds the game";
+  EXPECT_FALSE(rig.qt.timer.running()) << "the open menu holds the game";
   Choose(1);
   EXPECT_FALSE(options.menu().isVisible());
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_EQ(rig.state.SavedInterval, 200);
   OpenMenu();
   Choose(1);
-  EXPECT_TRUE(rig.timer.running());
+  EXPECT_TRUE(rig.qt.timer.running());
 }
 
 TEST_F(CommandMenu, NewGameHowToPlayAndQuitDoWhatTheirKeysDo) {
   OpenMenu();
   Choose(0);
-  EXPECT_TRUE(rig.timer.running());
+  EXPECT_TRUE(rig.qt.timer.running());
   OpenMenu();
   Choose(2);
   EXPECT_EQ(how_to_play, 1);

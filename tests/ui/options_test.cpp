@@ -57,7 +57,7 @@ class Options : public ::testing::Test {
   WindowScale scale{rig.window};
   std::vector<SettingsEdit> edits;
   OptionsMenu options{rig.window,
-                      {rig.music_switch, rig.effects_switch, scale, rig.timer},
+                      {rig.music_switch, rig.effects_switch, scale, rig.qt.timer},
                       Settings{},
                       [this](const SettingsEdit& edit) { edits.push_back(edit); }};
   std::vector<std::int16_t> received;
@@ -130,7 +130,7 @@ TEST_F(Options, ARightClickAnywhereOpensTheMenu) {
   QTest::mouseClick(rig.window.lblStart, Qt::RightButton, {}, QPoint(10, 10));
   EXPECT_TRUE(rig.window.lblStart->isEnabled());
   EXPECT_EQ(rig.state.Points, 0);
-  EXPECT_EQ(rig.timer.Interval(), 0);
+  EXPECT_EQ(rig.qt.timer.Interval(), 0);
 }
 
 TEST_F(Options, MusicOffStopsTheSongAtOnceAndOnAgainStartsItOnlyDuringAGame) {
@@ -155,7 +155,7 @@ TEST_F(Options, MusicOffStopsTheSongAtOnceAndOnAgainStartsItOnlyDuringAGame) {
 void PlayToTheEnd(Rig& rig) {
   rig.state.HighPoint = -1;
   WhenModalOpens([](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
-  for (int i = 0; i < 400 && rig.timer.Interval() != 0; ++i) {
+  for (int i = 0; i < 400 && rig.qt.timer.Interval() != 0; ++i) {
     rig.Key(Qt::Key_Down);
     rig.life.game().GameTick();
   }
@@ -165,7 +165,7 @@ TEST_F(Options, EffectsOffSilenceEveryRequestIncludingTheGameOverWait) {
   rig.Click(rig.window.lblStart);
   options.effects()->trigger();
   PlayToTheEnd(rig);
-  ASSERT_EQ(rig.timer.Interval(), 0) << "the game did not end";
+  ASSERT_EQ(rig.qt.timer.Interval(), 0) << "the game did not end";
   EXPECT_TRUE(rig.sound.log.empty()) << rig.sound.log.front();
 
   options.effects()->trigger();
@@ -184,21 +184,21 @@ TEST_F(Options, PauseOnDeactivationPausesARunningGameOnlyAndOnlyWhenChosen) {
   rig.Click(rig.window.lblStart);
   // Off by default: the game runs on.
   deactivate();
-  EXPECT_EQ(rig.timer.Interval(), 200);
+  EXPECT_EQ(rig.qt.timer.Interval(), 200);
 
   options.pause_on_focus_loss()->trigger();
   EXPECT_TRUE(Applied(edits).pause_on_focus_loss);
   deactivate();
   // The PAUSE click itself: the interval is saved and the tick stops.
-  EXPECT_EQ(rig.timer.Interval(), 0);
+  EXPECT_EQ(rig.qt.timer.Interval(), 0);
   EXPECT_EQ(rig.state.SavedInterval, 200);
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   // A paused game stays paused: a second deactivation is no second click.
   deactivate();
   EXPECT_EQ(rig.state.SavedInterval, 200);
   // The player resumes with PAUSE as usual.
   rig.Click(rig.window.lblPause);
-  EXPECT_EQ(rig.timer.Interval(), 200);
+  EXPECT_EQ(rig.qt.timer.Interval(), 200);
 
   // Outside a game nothing happens.
   PlayToTheEnd(rig);
@@ -217,7 +217,7 @@ TEST_F(Options, TwiceTheSizeShowsEveryPixelAsACrispSquareAndTheGameRunsOn) {
   options.size(2)->trigger();
   EXPECT_EQ(rig.window.size(), QSize(1332, 1022));
   EXPECT_EQ(Applied(edits).scale, 2);
-  EXPECT_TRUE(rig.timer.running());
+  EXPECT_TRUE(rig.qt.timer.running());
   const QImage x2 = rig.Shot();
   ASSERT_EQ(x2.size(), QSize(1332, 1022));
   // Every field cell is a 64 x 64 square of its tile's colours, each pixel doubled without blending.
@@ -251,7 +251,7 @@ TEST_F(Options, ThreeTimesTheSizeAndAClickOnTheEnlargedStartLabel) {
   ASSERT_NE(view, nullptr);
   QTest::mouseClick(view, Qt::LeftButton, {}, view->mapFrom(&rig.window, QPoint(3 * 530, 3 * 82)));
   EXPECT_FALSE(rig.window.lblStart->isEnabled());
-  EXPECT_EQ(rig.timer.Interval(), 200);
+  EXPECT_EQ(rig.qt.timer.Interval(), 200);
 }
 
 TEST_F(Options, AboutNamesTheVersionAndTheSupportAddress) {

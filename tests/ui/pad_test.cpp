@@ -141,15 +141,15 @@ TEST(PadButtons, StartStartsThenPausesAndResumesAndBackActsOnlyWhereExitIsEnable
   PadRig q;
   q.Press(SDL_CONTROLLER_BUTTON_START);
   EXPECT_FALSE(q.rig.window.lblStart->isEnabled());
-  EXPECT_EQ(q.rig.timer.Interval(), 200);
+  EXPECT_EQ(q.rig.qt.timer.Interval(), 200);
   q.Press(SDL_CONTROLLER_BUTTON_START);
-  EXPECT_EQ(q.rig.timer.Interval(), 0);
+  EXPECT_EQ(q.rig.qt.timer.Interval(), 0);
   EXPECT_EQ(q.rig.state.SavedInterval, 200);
   // BACK during a game: EXIT is disabled, nothing is asked.
   q.Press(SDL_CONTROLLER_BUTTON_BACK);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   q.Press(SDL_CONTROLLER_BUTTON_START);
-  EXPECT_EQ(q.rig.timer.Interval(), 200);
+  EXPECT_EQ(q.rig.qt.timer.Interval(), 200);
   EXPECT_EQ(q.rig.state.SavedInterval, 0);
 }
 
@@ -179,11 +179,11 @@ TEST(PadButtons, ANameEntryTakesTheTypedTextOnAAndBCancelsTheSupportBox) {
     QTest::keyClicks(entry->findChild<QLineEdit*>(), QStringLiteral("Pad"));
     p.pad->Button(SDL_CONTROLLER_BUTTON_A, true);
   });
-  for (int i = 0; i < 400 && p.rig.timer.Interval() != 0; ++i) {
+  for (int i = 0; i < 400 && p.rig.qt.timer.Interval() != 0; ++i) {
     p.rig.Key(Qt::Key_Down);
     p.rig.life.game().GameTick();
   }
-  ASSERT_EQ(p.rig.timer.Interval(), 0);
+  ASSERT_EQ(p.rig.qt.timer.Interval(), 0);
   p.pad->Button(SDL_CONTROLLER_BUTTON_A, false);
   p.Poll();
   EXPECT_EQ(p.rig.state.HighName, "Pad");
@@ -223,8 +223,8 @@ TEST(PadHotPlug, APadPluggedInMidGameIsSeenAndPullingItOutLosesNothing) {
   p.now_ms += 1000;
   p.Poll();
   EXPECT_EQ(p.pads->connected(), 0);
-  EXPECT_EQ(p.rig.timer.Interval(), 200);
-  EXPECT_TRUE(p.rig.timer.running());
+  EXPECT_EQ(p.rig.qt.timer.Interval(), 200);
+  EXPECT_TRUE(p.rig.qt.timer.running());
   EXPECT_EQ(p.rig.state.SavedInterval, 0);
   EXPECT_EQ(p.rig.state.Board, board);
   EXPECT_EQ(p.rig.state.Points, points);

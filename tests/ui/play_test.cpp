@@ -87,8 +87,8 @@ TEST_F(Play, StartShowsAnEmptyFieldInABrickRingAndThePreview) {
   EXPECT_FALSE(rig.window.lblStart->isEnabled());
   EXPECT_TRUE(rig.window.lblPause->isEnabled());
   EXPECT_FALSE(rig.window.lblExit->isEnabled());
-  EXPECT_EQ(rig.timer.Interval(), 200);
-  EXPECT_TRUE(rig.timer.running());
+  EXPECT_EQ(rig.qt.timer.Interval(), 200);
+  EXPECT_TRUE(rig.qt.timer.running());
   EXPECT_EQ(rig.window.focusWidget(), rig.window.picGame);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Play, TheDrawTimerBringsThePairIntoTheField) {
 
 TEST_F(Play, ArrowKeysMoveSwapAndDropThePairOnScreen) {
   Start();
-  rig.timer.SetInterval(0);  // the test gives the ticks itself
+  rig.qt.timer.SetInterval(0);  // the test gives the ticks itself
   const std::int16_t a = KindOf(0), b = KindOf(1);
   ASSERT_NE(a, b);
   Tick();
@@ -152,7 +152,7 @@ class PaintCounter final : public QObject {
 
 TEST_F(Play, EveryRedrawPaintsThePlaySurfaceBeforeItReturns) {
   Start();
-  rig.timer.SetInterval(0);
+  rig.qt.timer.SetInterval(0);
   QApplication::processEvents();
   PaintCounter field(rig.window.picGame->canvas());
   PaintCounter preview(rig.window.picNext->canvas());
@@ -173,14 +173,14 @@ TEST_F(Play, KeysDoNothingBeforeTheFirstGame) {
 
 TEST_F(Play, PauseStopsTheFallButKeysStillAct) {
   Start();
-  rig.timer.SetInterval(0);
+  rig.qt.timer.SetInterval(0);
   Tick();
-  rig.timer.SetInterval(200);
+  rig.qt.timer.SetInterval(200);
   const std::int16_t a = KindOf(0), b = KindOf(1);
 
   rig.Click(rig.window.lblPause);
-  EXPECT_FALSE(rig.timer.running());
-  EXPECT_EQ(rig.timer.Interval(), 0);
+  EXPECT_FALSE(rig.qt.timer.running());
+  EXPECT_EQ(rig.qt.timer.Interval(), 0);
   EXPECT_EQ(rig.state.SavedInterval, 200);
   QTest::qWait(450);  // two tick intervals: a running game would have stepped the pair
   EXPECT_TRUE(PairShownAt(rig, {7, 1, a}, {8, 1, b}));
@@ -189,8 +189,8 @@ TEST_F(Play, PauseStopsTheFallButKeysStillAct) {
   EXPECT_TRUE(PairShownAt(rig, {7, 14, a}, {8, 14, b}));
 
   rig.Click(rig.window.lblPause);
-  EXPECT_TRUE(rig.timer.running());
-  EXPECT_EQ(rig.timer.Interval(), 200);
+  EXPECT_TRUE(rig.qt.timer.running());
+  EXPECT_EQ(rig.qt.timer.Interval(), 200);
   EXPECT_EQ(rig.state.SavedInterval, 0);
   EXPECT_TRUE(rig.window.lblPause->isEnabled());
 }
@@ -198,18 +198,18 @@ TEST_F(Play, PauseStopsTheFallButKeysStillAct) {
 TEST_F(Play, DisabledLabelsIgnoreClicks) {
   rig.Click(rig.window.lblPause);
   EXPECT_EQ(rig.state.SavedInterval, 0);
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   Start();
   const auto song_calls = rig.music.log.size();
   rig.Click(rig.window.lblStart);  // no second new game
   rig.Click(rig.window.lblVS);
   EXPECT_EQ(rig.music.log.size(), song_calls);
-  EXPECT_EQ(rig.timer.Interval(), 200);
+  EXPECT_EQ(rig.qt.timer.Interval(), 200);
 }
 
 // Ends the running game the natural way: the next pair finds its entry cells taken.
 void BlockTheEntry(Rig& rig) {
-  rig.timer.SetInterval(0);
+  rig.qt.timer.SetInterval(0);
   rig.state.Board[1][7].Kind = 1;
   rig.state.Board[1][8].Kind = 2;
   rig.life.game().GameTick();
@@ -222,7 +222,7 @@ TEST_F(Play, GameOverGreysTheFieldAndShowsGameOver) {
   rig.state.Board[12][10].Lock = 2;
   BlockTheEntry(rig);
 
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   const QImage shot = rig.Shot();
   // Away from the text, every block shows greyed and every empty cell the plain field.
   for (int row : {1, 2, 3, 4, 10, 11, 12, 13, 14})

@@ -214,8 +214,8 @@ TEST(WatchFromTheMenu, PausesTheGameAndPassesThisRunsSoundAndSize) {
 
   Rig rig;
   WindowScale scale{rig.window};
-  GamePauser pauser(rig.window, rig.timer);
-  OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.timer, &pauser}, Settings{}, {}};
+  GamePauser pauser(rig.window, rig.qt.timer);
+  OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.qt.timer, &pauser}, Settings{}, {}};
   pauser.HoldWhileShown(options.menu());
   const ReplayItems items =
       AddReplayItems(options, program.toStdString(), last, folder.filePath(QStringLiteral("none")).toStdString(),
@@ -224,18 +224,18 @@ TEST(WatchFromTheMenu, PausesTheGameAndPassesThisRunsSoundAndSize) {
   rig.life.Load();
   rig.window.show();
   rig.Click(rig.window.lblStart);
-  ASSERT_TRUE(rig.timer.running());
+  ASSERT_TRUE(rig.qt.timer.running());
 
   // From the open menu, as the player does it: the menu's own hold ends as it closes.
   options.Open(rig.window.mapToGlobal(QPoint(100, 100)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return options.menu().isVisible(); }, 2000));
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   options.menu().close();
   items.last->trigger();
-  EXPECT_FALSE(rig.timer.running());
+  EXPECT_FALSE(rig.qt.timer.running());
   EXPECT_TRUE(rig.window.lblPause->isEnabled());
   QTest::qWait(300);
-  EXPECT_FALSE(rig.timer.running()) << "the game underneath runs on";
+  EXPECT_FALSE(rig.qt.timer.running()) << "the game underneath runs on";
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(said).size() > 0; }, 5000));
   QFile file(said);

@@ -1,4 +1,4 @@
-// The real window, its Qt ports, the real rules and lifecycle, with recording sound, music, score file and
+// The real window, the game's Qt ports, the real rules and lifecycle, with recording sound, music, score file and
 // a repeatable random generator; plus helpers that read what the window shows.
 #pragma once
 
@@ -59,12 +59,9 @@ class MemoryScoreFile final : public ScoreFile {
 struct Rig {
   GameState state;
   MainWindow window;
-  QtDisplay display{window};
-  QtPanel panel{window};
-  QtTimer timer;
   int quits = 0;
-  QtWindow window_port{window, [this] { ++quits; }};
-  QtBoxes boxes{window};
+  // The game's own five ports; only the end of the program is counted instead.
+  QtPortSet qt{window, [this] { ++quits; }};
   // Apart, so each log holds only its own calls.
   sim::RecordingPorts sound;
   sim::RecordingPorts music;
@@ -73,10 +70,10 @@ struct Rig {
   SwitchableMusic music_switch{music, true};
   CyclingRandom random;
   MemoryScoreFile scores;
-  Ports ports{display, panel, timer, window_port, boxes, effects_switch, music_switch, random};
+  Ports ports = qt.With(effects_switch, music_switch, random);
   Lifecycle life{state, ports, scores, "/nonexistent/kavolenz"};
 
-  Rig() { WireWindow(window, timer, life); }
+  Rig() { WireWindow(window, qt.timer, life); }
 
   // What the player sees, at one pixel per pixel.
   QImage Shot() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }

@@ -178,7 +178,7 @@ class Fitting : public ::testing::Test {
 
   Rig rig;
   WindowScale scale{rig.window};
-  OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.timer}, Settings{}, {}};
+  OptionsMenu options{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.qt.timer}, Settings{}, {}};
   int clicks[4] = {};
 };
 

@@ -166,8 +166,8 @@ TEST(Window, BarsShowEmptyBelowOnePixelAndStopAtThePanelEdge) {
   Rig rig;
   rig.life.Load();
   rig.window.show();
-  rig.panel.SetBarWidth(Bar::shpG, 0.1);
-  rig.panel.SetBarWidth(Bar::shpD, 10);
+  rig.qt.panel.SetBarWidth(Bar::shpG, 0.1);
+  rig.qt.panel.SetBarWidth(Bar::shpD, 10);
   QImage shot = rig.Shot();
   EXPECT_NE(rig.PanelPixel(shot, 44, 405), kBlueRgb);
   EXPECT_EQ(rig.PanelPixel(shot, 53, 425), kRedRgb);
@@ -175,7 +175,7 @@ TEST(Window, BarsShowEmptyBelowOnePixelAndStopAtThePanelEdge) {
   // The gauges' captions and frames stand over their bars.
   EXPECT_EQ(rig.PanelPixel(shot, 50, 432), kBlackRgb);
 
-  rig.panel.SetBarWidth(Bar::shpG, 130);
+  rig.qt.panel.SetBarWidth(Bar::shpG, 130);
   shot = rig.Shot();
   EXPECT_EQ(rig.PanelPixel(shot, 149, 405), kBlueRgb);
   EXPECT_EQ(rig.PanelPixel(shot, 146, 405), kBlackRgb);
@@ -190,14 +190,14 @@ TEST(Window, OnlyTheArrowOfTheCurrentGravityIsShown) {
   rig.window.show();
   const QPoint box = rig.window.picData->canvas()->mapTo(&rig.window, QPoint(4, 398));
   const QImage down = rig.Shot().copy(QRect(box, QSize(36, 36)));
-  rig.panel.SetArrowVisible(0, false);
-  rig.panel.SetArrowVisible(1, true);
+  rig.qt.panel.SetArrowVisible(0, false);
+  rig.qt.panel.SetArrowVisible(1, true);
   const QImage left = rig.Shot().copy(QRect(box, QSize(36, 36)));
   EXPECT_NE(left, down);
   EXPECT_FALSE(rig.window.imgG[0]->isVisible());
   EXPECT_TRUE(rig.window.imgG[1]->isVisible());
   // With no arrow shown, only the grey square behind the arrows is left.
-  rig.panel.SetArrowVisible(1, false);
+  rig.qt.panel.SetArrowVisible(1, false);
   const QImage none = rig.Shot().copy(QRect(box, QSize(36, 36)));
   for (int y = 0; y < 36; ++y)
     for (int x = 0; x < 36; ++x) ASSERT_EQ(none.pixel(x, y) & 0xFFFFFF, 0xC0C0C0u) << x << "," << y;
@@ -208,11 +208,11 @@ TEST(Window, CaptionsChangeAndTheHighScoreLabelFollowsItsText) {
   rig.life.Load();
   rig.window.show();
   const int narrow = rig.window.lblHighIndex->width();
-  rig.panel.SetCaption(Caption::lblHighIndex, "High Score(W  ):");
+  rig.qt.panel.SetCaption(Caption::lblHighIndex, "High Score(W  ):");
   EXPECT_EQ(rig.window.lblHighIndex->caption(), QStringLiteral("High Score(W  ):"));
   EXPECT_EQ(rig.window.lblHighIndex->pos(), QPoint(6, 244));
   EXPECT_NE(rig.window.lblHighIndex->width(), narrow);
-  rig.panel.SetCaption(Caption::lblPoints, "1250 ");
+  rig.qt.panel.SetCaption(Caption::lblPoints, "1250 ");
   EXPECT_EQ(rig.window.lblPoints->caption(), QStringLiteral("1250 "));
 }
 
@@ -227,7 +227,7 @@ TEST(Window, CentresItselfOnTheScreenByItsOuterSize) {
   if (rig.window.screen()->availableGeometry().height() < rig.window.frameGeometry().height())
     GTEST_SKIP() << "the screen is smaller than the window";
   rig.window.show();
-  rig.window_port.CenterOnScreen();
+  rig.qt.window_port.CenterOnScreen();
   const QRect screen = rig.window.screen()->geometry();
   const QRect outer = rig.window.frameGeometry();
   EXPECT_LE(std::abs(outer.center().x() - screen.center().x()), 1);
@@ -241,7 +241,7 @@ TEST(SmallScreen, KeepsTheWindowsTopLeftCornerAndTitleBarOnTheScreen) {
   if (available.height() >= rig.window.frameGeometry().height())
     GTEST_SKIP() << "needs a screen smaller than the window";
   rig.window.show();
-  rig.window_port.CenterOnScreen();
+  rig.qt.window_port.CenterOnScreen();
   const QRect outer = rig.window.frameGeometry();
   EXPECT_EQ(outer.topLeft(), available.topLeft());
   EXPECT_EQ(rig.window.size(), QSize(MainWindow::kClientWidth, MainWindow::kClientHeight)) << "the size is kept";

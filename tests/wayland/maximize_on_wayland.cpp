@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
   // A click on the screen where S T A R T is drawn, through the window as the pointer's would come.
   QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(expected.left, expected.top) + f * start);
-  if (rig.timer.Interval() != 200) return Fail("a click on START in the maximized window did not start a game");
+  if (rig.qt.timer.Interval() != 200) return Fail("a click on START in the maximized window did not start a game");
   std::printf("START clicked in the maximized window\n");
   QTest::qWait(400);
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   const QImage back = rig.Shot();
   for (const QPoint p : {QPoint(0, 0), QPoint(5, client.height() - 6), QPoint(client.width() - 1, client.height() - 1)})
     if (back.pixel(p) != own.pixel(p)) return Fail("the picture is not back at its own place");
-  if (rig.timer.Interval() != 200) return Fail("the game stopped on the way back");
+  if (rig.qt.timer.Interval() != 200) return Fail("the game stopped on the way back");
   std::printf("back to %dx%d with the game running\n", client.width(), client.height());
 
   rig.window.close();

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   if (shown != client) return Fail("the window did not open at its client size");
 
   rig.Click(rig.window.lblStart);
-  if (rig.timer.Interval() != 200) return Fail("START did not start a game");
+  if (rig.qt.timer.Interval() != 200) return Fail("START did not start a game");
   // A few seconds of play, dropping each new pair as it comes.
   std::int32_t drops = 0;
   for (int step = 0; step < 15; ++step) {
