@@ -1,5 +1,6 @@
-// The player's options as one table: the table's rows kept apart from one another, and the hand-written man
-// page and README naming every flag and menu item the table and the command line have.
+// The player's options as one table: every value of every option through the file and the command line and
+// back, the table's rows kept apart from one another, and the hand-written man page and README naming every
+// flag and menu item the table and the command line have.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,14 @@
 
 namespace kvz {
 namespace {
+
+// Every value the option takes, in order.
+std::vector<int> ValuesOf(const Option& option) {
+  std::vector<int> values;
+  for (int value = option.IsOnOff() ? 0 : option.min; value <= (option.IsOnOff() ? 1 : option.max); ++value)
+    values.push_back(value);
+  return values;
+}
 
 std::string Named(const Option& option) { return std::string(option.key); }
 
@@ -48,6 +57,66 @@ TEST(OptionsTable, EachRowIsOfOneKindAndOwnsItsKeyMemberFlagAndMenuItem) {
   const std::vector<std::string_view> flags = FlagNames();
   for (std::size_t i = 0; i < flags.size(); ++i)
     for (std::size_t j = i + 1; j < flags.size(); ++j) EXPECT_NE(flags[i], flags[j]);
+}
+
+// Each value alone in a file and among the others' defaults; a spelling the game never writes, or a number
+// just outside the range, makes the file unusable rather than half read.
+TEST(OptionsTable, EveryValueOfEveryOptionGoesThroughTheFileAndBack) {
+  for (const Option& option : kOptions) {
+    for (const int value : ValuesOf(option)) {
+      Settings settings;
+      SetValue(option, value, settings);
+      ASSERT_EQ(ValueOf(option, settings), value) << Named(option);
+      EXPECT_EQ(ParseSettings(SettingsFileText(settings)), settings) << Named(option) << "=" << value;
+      const std::string line = std::string(option.key) + "=" + ValueText(option, value) + "\n";
+      EXPECT_EQ(ParseSettings(line), settings) << line;
+    }
+    const std::vector<std::string> foreign =
+        option.IsOnOff()
+            ? std::vector<std::string>{"1", "0", "On", "yes", ""}
+            : std::vector<std::string>{std::to_string(option.min - 1), std::to_string(option.max + 1),
+                                       "0" + std::to_string(option.min), "+" + std::to_string(option.max), ""};
+    for (const std::string& text : foreign)
+      EXPECT_EQ(ParseSettings(std::string(option.key) + "=" + text + "\n"), std::nullopt)
+          << Named(option) << "=" << text;
+  }
+}
+
+// A flag holds for the run: the option in force has the flag's value, the saved one stays, and no other
+// option is touched.
+TEST(OptionsTable, EveryFlagSetsItsOptionForTheRunOnly) {
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    const Option& option = kOptions[i];
+    if (option.flag.empty()) continue;
+    const std::string flag(option.flag);
+    // An on/off option's flag turns it away from its default; a number's flag takes each of its numbers.
+    std::vector<std::pair<std::vector<std::string>, int>> lines;
+    if (option.IsOnOff()) {
+      lines.push_back({{flag}, 1 - option.default_value});
+    } else {
+      for (const int value : ValuesOf(option)) {
+        lines.push_back({{flag, std::to_string(value)}, value});
+        lines.push_back({{flag + "=" + std::to_string(value)}, value});
+      }
+    }
+    for (const auto& [arguments, value] : lines) {
+      const CommandLine line = ParseCommandLine(arguments);
+      ASSERT_EQ(line.action, CommandLine::Action::kPlay) << arguments[0] << ": " << line.error;
+      for (std::size_t j = 0; j < kOptionCount; ++j)
+        EXPECT_EQ(line.overrides.values[j], j == i ? std::optional<int>(value) : std::nullopt)
+            << arguments[0] << " and " << Named(kOptions[j]);
+      const SettingsStore store("", Settings{}, line.overrides);
+      EXPECT_EQ(ValueOf(option, store.in_force()), value) << arguments[0];
+      EXPECT_EQ(store.saved(), Settings{}) << arguments[0];
+    }
+    if (!option.IsOnOff()) {
+      for (const int outside : {option.min - 1, option.max + 1}) {
+        const CommandLine line = ParseCommandLine({flag, std::to_string(outside)});
+        EXPECT_EQ(line.action, CommandLine::Action::kError) << flag << " " << outside;
+        EXPECT_EQ(line.error.rfind(flag + " takes ", 0), 0U) << line.error;
+      }
+    }
+  }
 }
 
 std::string ReadText(const char* path) {
