@@ -8,22 +8,15 @@ namespace kvz {
 
 namespace {
 
-struct Option {
+// A flag of the command line's own; the player's options bring theirs from kOptions.
+struct OwnFlag {
   std::string_view name;
-  // Shown in the help after the name; empty for an option without a value.
+  // Shown in the help after the name; empty for a flag without a value.
   std::string_view value_name;
   std::string_view help;
-  // Applies the option; returns an error text, or empty.
+  // Applies the flag; returns an error text, or empty.
   std::string (*apply)(CommandLine& line, std::string_view value);
 };
-
-std::string Scale(CommandLine& line, std::string_view value) {
-  if (value.size() == 1 && value[0] >= '0' + Settings::kMinScale && value[0] <= '0' + Settings::kMaxScale) {
-    line.overrides.scale = value[0] - '0';
-    return {};
-  }
-  return "--scale takes 1, 2 or 3, not \"" + std::string(value) + "\"";
-}
 
 // "--speed" may come before "--replay"; a missing file is told once every option is read.
 replay::ReplayOptions& Replay(CommandLine& line) {
@@ -39,18 +32,7 @@ std::string ReplayFile(CommandLine& line, std::string_view value) {
 
 std::string Speed(CommandLine& line, std::string_view value) { return replay::ParseSpeed(value, Replay(line)); }
 
-constexpr Option kOptions[] = {
-    {"--no-music", "", "play without music for this run",
-     [](CommandLine& line, std::string_view) {
-       line.overrides.music = false;
-       return std::string();
-     }},
-    {"--no-sound", "", "play without sound effects for this run",
-     [](CommandLine& line, std::string_view) {
-       line.overrides.effects = false;
-       return std::string();
-     }},
-    {"--scale", "N", "show the window N times larger (1, 2 or 3) for this run", Scale},
+constexpr OwnFlag kOwnFlags[] = {
     {"--replay", "FILE", "watch a recorded game (a .kvz file) in the window instead of playing", ReplayFile},
     {"--speed", "S", "with --replay: S times the game's pace (0.25 to 16), or max", Speed},
     {"--refusal-box", "", "with --replay: tell a file that cannot be watched in a box too",
@@ -70,6 +52,38 @@ constexpr Option kOptions[] = {
      }},
 };
 
+// Every flag the line takes: the player's options' first, then the command line's own, as --help lists them.
+// `setting` is the player's option a flag sets, or null for one of the own.
+struct Flag {
+  std::string_view name;
+  std::string_view value_name;
+  std::string_view help;
+  const Option* setting = nullptr;
+  std::string (*apply)(CommandLine& line, std::string_view value) = nullptr;
+};
+
+std::vector<Flag> Flags() {
+  std::vector<Flag> flags;
+  for (const Option& option : kOptions)
+    if (!option.flag.empty()) flags.push_back({option.flag, option.IsOnOff() ? "" : "N", option.flag_help, &option});
+  for (const OwnFlag& own : kOwnFlags) flags.push_back({own.name, own.value_name, own.help, nullptr, own.apply});
+  return flags;
+}
+
+// An on/off option's flag turns it away from its default; a number's reads its value.
+std::string SetOption(CommandLine& line, const Option& option, std::string_view value) {
+  std::optional<int>& overridden = line.overrides.values[static_cast<std::size_t>(&option - kOptions)];
+  if (option.IsOnOff()) {
+    overridden = option.default_value == 0 ? 1 : 0;
+    return {};
+  }
+  if (const std::optional<int> number = ReadValue(option, value)) {
+    overridden = number;
+    return {};
+  }
+  return std::string(option.flag) + " takes " + RangeText(option) + ", not \"" + std::string(value) + "\"";
+}
+
 CommandLine Fail(std::string error) {
   CommandLine line;
   line.action = CommandLine::Action::kError;
@@ -80,13 +94,14 @@ CommandLine Fail(std::string error) {
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  const std::vector<Flag> flags = Flags();
   CommandLine line;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string_view argument = arguments[at];
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const Option* option = nullptr;
-    for (const Option& candidate : kOptions)
+    const Flag* option = nullptr;
+    for (const Flag& candidate : flags)
       if (candidate.name == name) option = &candidate;
     if (option == nullptr) return Fail("unknown option \"" + std::string(argument) + "\"");
     std::string_view value;
@@ -99,7 +114,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       return Fail(std::string(name) + " needs a value (" + std::string(option->value_name) + ")");
     }
-    if (std::string error = option->apply(line, value); !error.empty()) return Fail(std::move(error));
+    std::string error =
+        option->setting != nullptr ? SetOption(line, *option->setting, value) : option->apply(line, value);
+    if (!error.empty()) return Fail(std::move(error));
     if (line.action != CommandLine::Action::kPlay) return line;
   }
   if (line.replay && line.replay->file.empty())
@@ -110,7 +127,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string HelpText(const std::string& program) {
   std::string text =
       "Usage: " + program + " [OPTION]...\n" + "A falling-blocks puzzle where gravity turns.\n\nOptions:\n";
-  for (const Option& option : kOptions) {
+  for (const Flag& option : Flags()) {
     std::string left = "  " + std::string(option.name);
     if (!option.value_name.empty()) left += " " + std::string(option.value_name);
     left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
@@ -139,6 +156,12 @@ std::string HelpText(const std::string& program) {
       "The ten best games and the statistics are kept in $XDG_DATA_HOME/kavolenz/best-games.txt,\n"
       "each game's replay beside the others as replays/best-N.kvz.\n";
   return text;
+}
+
+std::vector<std::string_view> FlagNames() {
+  std::vector<std::string_view> names;
+  for (const Flag& flag : Flags()) names.push_back(flag.name);
+  return names;
 }
 
 std::string VersionText() { return std::string("KavolenZ ") + KVZ_VERSION + "\n"; }

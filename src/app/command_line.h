@@ -1,10 +1,11 @@
-// The game's command line: options for one run, --help and --version. Each option is one row of a
-// table, which also writes the help text, so a new option is one row and one field.
+// The game's command line: the player's options for one run (their flags are in the options' own table),
+// the replay's, --help and --version. Each flag is one row of a table, which also writes the help text.
 #pragma once
 
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "replay_options.h"
@@ -30,6 +31,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text: usage, options, the controls and where the options are kept.
 std::string HelpText(const std::string& program);
+// Every flag the command line takes, in the order --help lists them.
+std::vector<std::string_view> FlagNames();
 // The --version line.
 std::string VersionText();
 

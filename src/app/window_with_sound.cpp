@@ -105,7 +105,7 @@ WindowWithSound::WindowWithSound(int& argc, char** argv, const CommandLine& comm
   // A size the screen cannot hold starts at the largest it can; the saved option is left as it is.
   const int wanted_scale = settings.in_force().scale;
   scale.Set(scale.LargestOffered(wanted_scale));
-  if (command_line.overrides.scale && scale.factor() < wanted_scale)
+  if (command_line.overrides.values[OptionIndex(&Settings::scale)] && scale.factor() < wanted_scale)
     std::cerr << "kavolenz: --scale " << wanted_scale << " does not fit the screen; showing the window at "
               << scale.factor() << "\n";
 

@@ -22,12 +22,6 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::optional<bool> OnOff(std::string_view value) {
-  if (value == "on") return true;
-  if (value == "off") return false;
-  return std::nullopt;
-}
-
 // Keys are written by the game: small letters, digits and "_". Anything else is not an options file.
 bool IsKey(std::string_view key) {
   if (key.empty()) return false;
@@ -38,43 +32,26 @@ bool IsKey(std::string_view key) {
 
 std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-template <bool Settings::*kFlag>
-std::string OnOffText(const Settings& settings) {
-  return settings.*kFlag ? "on" : "off";
-}
-
-template <bool Settings::*kFlag>
-bool ReadOnOff(std::string_view value, Settings& settings) {
-  const auto on = OnOff(value);
-  if (on) settings.*kFlag = *on;
-  return on.has_value();
-}
-
-bool ReadScale(std::string_view value, Settings& settings) {
-  if (value.size() != 1 || value[0] < '0' + Settings::kMinScale || value[0] > '0' + Settings::kMaxScale) return false;
-  settings.scale = value[0] - '0';
+// Settings{} is what a missing file gives, so it has to be the table's defaults.
+constexpr bool DefaultsAreTheTables() {
+  for (const Option& option : kOptions)
+    if (ValueOf(option, Settings{}) != option.default_value) return false;
   return true;
 }
+static_assert(DefaultsAreTheTables(), "Settings{} and kOptions disagree on a default");
 
-// Each option's key, its value as the file writes it and how the file's value is read (false for a
-// value not its own), in the order a new file lists them: an option added here is read and written.
-struct OptionText {
-  std::string_view key;
-  std::string (*value)(const Settings&);
-  bool (*read)(std::string_view, Settings&);
-};
-
-constexpr OptionText kOptionTexts[] = {
-    {"music", OnOffText<&Settings::music>, ReadOnOff<&Settings::music>},
-    {"effects", OnOffText<&Settings::effects>, ReadOnOff<&Settings::effects>},
-    {"pause_on_focus_loss", OnOffText<&Settings::pause_on_focus_loss>, ReadOnOff<&Settings::pause_on_focus_loss>},
-    {"scale", [](const Settings& s) { return std::to_string(s.scale); }, ReadScale},
-};
+std::string Text(const Option& option, const Settings& settings) {
+  return ValueText(option, ValueOf(option, settings));
+}
 
 // Sets one option from its text; false when the key is known and the value is not one of its own.
 bool Apply(std::string_view key, std::string_view value, Settings& settings) {
-  for (const OptionText& option : kOptionTexts)
-    if (option.key == key) return option.read(value, settings);
+  for (const Option& option : kOptions) {
+    if (option.key != key) continue;
+    const std::optional<int> read = ReadValue(option, value);
+    if (read) SetValue(option, *read, settings);
+    return read.has_value();
+  }
   return true;
 }
 
@@ -82,10 +59,10 @@ bool Apply(std::string_view key, std::string_view value, Settings& settings) {
 // (every option without `before`) set to `after`'s on each of its lines; an option without a line gets one
 // at the end. Every other byte stays as it was: comments, unknown keys, spaces, line ends.
 std::string EditSettingsText(const std::string& text, const Settings* before, const Settings& after) {
-  bool wanted[std::size(kOptionTexts)] = {};
-  bool found[std::size(kOptionTexts)] = {};
-  for (std::size_t i = 0; i < std::size(kOptionTexts); ++i) {
-    wanted[i] = before == nullptr || kOptionTexts[i].value(*before) != kOptionTexts[i].value(after);
+  bool wanted[kOptionCount] = {};
+  bool found[kOptionCount] = {};
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    wanted[i] = before == nullptr || ValueOf(kOptions[i], *before) != ValueOf(kOptions[i], after);
   }
   std::string edited;
   std::size_t at = 0;
@@ -97,8 +74,8 @@ std::string EditSettingsText(const std::string& text, const Settings* before, co
     const auto equals = line.find('=');
     const std::string_view key = equals == std::string_view::npos ? std::string_view() : Trim(line.substr(0, equals));
     std::size_t option = 0;
-    while (option < std::size(kOptionTexts) && !(wanted[option] && kOptionTexts[option].key == key)) ++option;
-    if (line.empty() || Trim(line).starts_with('#') || option == std::size(kOptionTexts)) {
+    while (option < kOptionCount && !(wanted[option] && kOptions[option].key == key)) ++option;
+    if (line.empty() || Trim(line).starts_with('#') || option == kOptionCount) {
       edited.append(line);
       continue;
     }
@@ -108,14 +85,14 @@ std::string EditSettingsText(const std::string& text, const Settings* before, co
     std::size_t last = line.find_last_not_of(" \t\r\n");
     if (first == std::string_view::npos || last < first) first = last = equals;
     edited.append(line.substr(0, first == equals ? equals + 1 : first));
-    edited += kOptionTexts[option].value(after);
+    edited += Text(kOptions[option], after);
     edited.append(line.substr(last + 1));
   }
   const std::string line_end = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  for (std::size_t i = 0; i < std::size(kOptionTexts); ++i) {
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
     if (!wanted[i] || found[i]) continue;
     if (!edited.empty() && edited.back() != '\n') edited += line_end;
-    edited += std::string(kOptionTexts[i].key) + "=" + kOptionTexts[i].value(after) + line_end;
+    edited += std::string(kOptions[i].key) + "=" + Text(kOptions[i], after) + line_end;
   }
   return edited;
 }
@@ -151,9 +128,39 @@ std::string SaveOptions(const std::string& path, const Settings* before, const S
 
 }  // namespace
 
+void SetValue(const Option& option, int value, Settings& settings) {
+  if (option.IsOnOff())
+    settings.*option.on_off = value != 0;
+  else
+    settings.*option.number = value;
+}
+
+std::string ValueText(const Option& option, int value) {
+  if (option.IsOnOff()) return value != 0 ? "on" : "off";
+  return std::to_string(value);
+}
+
+std::optional<int> ReadValue(const Option& option, std::string_view text) {
+  // Only the value's own spelling: "02" or "+2" would be a file the game did not write.
+  const int first = option.IsOnOff() ? 0 : option.min;
+  const int last = option.IsOnOff() ? 1 : option.max;
+  for (int value = first; value <= last; ++value)
+    if (text == ValueText(option, value)) return value;
+  return std::nullopt;
+}
+
+std::string RangeText(const Option& option) {
+  std::string text;
+  for (int value = option.min; value <= option.max; ++value) {
+    if (value > option.min) text += value == option.max ? " or " : ", ";
+    text += std::to_string(value);
+  }
+  return text;
+}
+
 std::string SettingsFileText(const Settings& settings) {
   std::string text = "# KavolenZ options, written by the game when one changes\n";
-  for (const OptionText& option : kOptionTexts) text += std::string(option.key) + "=" + option.value(settings) + "\n";
+  for (const Option& option : kOptions) text += std::string(option.key) + "=" + Text(option, settings) + "\n";
   return text;
 }
 
@@ -206,9 +213,8 @@ std::string SaveSettings(const std::string& path, const Settings& settings) {
 SettingsStore::SettingsStore(std::string path, const Settings& saved, const SettingsOverrides& overrides,
                              std::string unusable)
     : path_(std::move(path)), unusable_(std::move(unusable)), saved_(saved), in_force_(saved) {
-  if (overrides.music) in_force_.music = *overrides.music;
-  if (overrides.effects) in_force_.effects = *overrides.effects;
-  if (overrides.scale) in_force_.scale = *overrides.scale;
+  for (std::size_t i = 0; i < kOptionCount; ++i)
+    if (overrides.values[i]) SetValue(kOptions[i], *overrides.values[i], in_force_);
 }
 
 std::string SettingsStore::Change(const SettingsEdit& edit) {

@@ -1,10 +1,12 @@
 // The player's options and the small file that keeps them between runs.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kvz {
 
@@ -21,11 +23,90 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// One of the player's options as the file, the command line and the menu know it. An option is either
+// on/off (`on_off` is the member it sets) or a whole number from `min` to `max` (`number` is).
+struct Option {
+  // The file's key.
+  std::string_view key;
+  bool Settings::*on_off = nullptr;
+  int Settings::*number = nullptr;
+  int min = 0;
+  int max = 0;
+  // The value with no file (an on/off option's as 0 or 1); Settings{} must hold the same, or the build stops.
+  int default_value = 0;
+  // The flag that sets it for one run, empty for none: an on/off option's turns it away from its default
+  // ("--no-music"), a number's takes the number after it ("--scale N"); and the flag's line in --help.
+  std::string_view flag = {};
+  std::string_view flag_help = {};
+  // An on/off option's item in the options menu: its text, with "&" before the key that picks it in the open
+  // menu, and its shortcut as Qt names keys ("Ctrl+M"), empty for none.
+  std::string_view menu_label = {};
+  std::string_view menu_shortcut = {};
+
+  constexpr bool IsOnOff() const { return on_off != nullptr; }
+};
+
+// Every option, in the order a new file lists them and the menu shows the on/off ones: an option added here
+// is read and written, has its flag and, when on/off, its menu item. The window size is the menu's submenu
+// of its own.
+inline constexpr Option kOptions[] = {
+    {.key = "music",
+     .on_off = &Settings::music,
+     .default_value = 1,
+     .flag = "--no-music",
+     .flag_help = "play without music for this run",
+     .menu_label = "&Music",
+     .menu_shortcut = "Ctrl+M"},
+    {.key = "effects",
+     .on_off = &Settings::effects,
+     .default_value = 1,
+     .flag = "--no-sound",
+     .flag_help = "play without sound effects for this run",
+     .menu_label = "Sound &effects",
+     .menu_shortcut = "Ctrl+E"},
+    {.key = "pause_on_focus_loss",
+     .on_off = &Settings::pause_on_focus_loss,
+     .default_value = 0,
+     .menu_label = "&Pause when the window loses focus"},
+    {.key = "scale",
+     .number = &Settings::scale,
+     .min = Settings::kMinScale,
+     .max = Settings::kMaxScale,
+     .default_value = 1,
+     .flag = "--scale",
+     .flag_help = "show the window N times larger (1, 2 or 3) for this run"},
+};
+inline constexpr std::size_t kOptionCount = std::size(kOptions);
+
+// The place in kOptions of the option that sets `member`.
+constexpr std::size_t OptionIndex(bool Settings::*member) {
+  std::size_t at = 0;
+  while (at < kOptionCount && kOptions[at].on_off != member) ++at;
+  return at;
+}
+constexpr std::size_t OptionIndex(int Settings::*member) {
+  std::size_t at = 0;
+  while (at < kOptionCount && kOptions[at].number != member) ++at;
+  return at;
+}
+
+// The option's value in `settings` (an on/off option's as 0 or 1).
+constexpr int ValueOf(const Option& option, const Settings& settings) {
+  return option.IsOnOff() ? static_cast<int>(settings.*option.on_off) : settings.*option.number;
+}
+void SetValue(const Option& option, int value, Settings& settings);
+// The value as the file writes it: "on" or "off", or the number.
+std::string ValueText(const Option& option, int value);
+// The value a text stands for ("on"/"off", or a number of the option's range written as the file writes
+// it); none for any other text.
+std::optional<int> ReadValue(const Option& option, std::string_view text);
+// The numbers a number option takes, for messages: "1, 2 or 3".
+std::string RangeText(const Option& option);
+
 // Options given for one run (on the command line); unset ones keep the saved value.
 struct SettingsOverrides {
-  std::optional<bool> music;
-  std::optional<bool> effects;
-  std::optional<int> scale;
+  // By the option's place in kOptions: this run's value (an on/off option's as 0 or 1).
+  std::array<std::optional<int>, kOptionCount> values;
 };
 
 // A change the player makes to one option.

@@ -26,20 +26,19 @@ OptionsMenu::OptionsMenu(MainWindow& window, const OptionTargets& targets, const
                          std::function<void(const SettingsEdit&)> changed)
     : QObject(&window), window_(window), targets_(targets), settings_(settings), changed_(std::move(changed)) {
   menu_ = new QMenu(&window);
-  music_ = Checkable(QStringLiteral("&Music"), settings.music, QKeySequence(Qt::CTRL | Qt::Key_M));
-  connect(music_, &QAction::toggled, this, [this](bool on) {
-    targets_.music.SetOn(on);
-    Change([on](Settings& s) { s.music = on; });
-  });
-  effects_ = Checkable(QStringLiteral("Sound &effects"), settings.effects, QKeySequence(Qt::CTRL | Qt::Key_E));
-  connect(effects_, &QAction::toggled, this, [this](bool on) {
-    targets_.effects.SetOn(on);
-    Change([on](Settings& s) { s.effects = on; });
-  });
-  pause_on_focus_loss_ =
-      Checkable(QStringLiteral("&Pause when the window loses focus"), settings.pause_on_focus_loss, {});
-  connect(pause_on_focus_loss_, &QAction::toggled, this,
-          [this](bool on) { Change([on](Settings& s) { s.pause_on_focus_loss = on; }); });
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    const Option& option = kOptions[i];
+    if (!option.IsOnOff() || option.menu_label.empty()) continue;
+    const QString label = QString::fromUtf8(option.menu_label.data(), static_cast<qsizetype>(option.menu_label.size()));
+    const QString keys =
+        QString::fromLatin1(option.menu_shortcut.data(), static_cast<qsizetype>(option.menu_shortcut.size()));
+    on_off_[i] = Checkable(label, settings.*option.on_off, QKeySequence::fromString(keys, QKeySequence::PortableText));
+    connect(on_off_[i], &QAction::toggled, this,
+            [this, member = option.on_off, live = LiveSwitch(option.on_off)](bool on) {
+              if (live) live(on);
+              Change([member, on](Settings& s) { s.*member = on; });
+            });
+  }
 
   QMenu* sizes = menu_->addMenu(QStringLiteral("Window &size"));
   sizes_menu_ = sizes;
@@ -90,6 +89,12 @@ QAction* OptionsMenu::Checkable(const QString& text, bool checked, const QKeySeq
     window_.addAction(item);
   }
   return item;
+}
+
+std::function<void(bool)> OptionsMenu::LiveSwitch(bool Settings::*member) {
+  if (member == &Settings::music) return [this](bool on) { targets_.music.SetOn(on); };
+  if (member == &Settings::effects) return [this](bool on) { targets_.effects.SetOn(on); };
+  return {};
 }
 
 QAction* OptionsMenu::AddItem(const QString& text, std::function<void()> triggered, const QKeySequence& shortcut) {

@@ -46,10 +46,11 @@ class OptionsMenu final : public QObject {
   QMenu& menu() { return *menu_; }
   const Settings& settings() const { return settings_; }
 
-  // The menu's items, for the tests.
-  QAction* music() const { return music_; }
-  QAction* effects() const { return effects_; }
-  QAction* pause_on_focus_loss() const { return pause_on_focus_loss_; }
+  // The menu's items, for the tests: an on/off option's by the member it sets.
+  QAction* item(bool Settings::*member) const { return on_off_[OptionIndex(member)]; }
+  QAction* music() const { return item(&Settings::music); }
+  QAction* effects() const { return item(&Settings::effects); }
+  QAction* pause_on_focus_loss() const { return item(&Settings::pause_on_focus_loss); }
   QAction* size(int factor) const { return sizes_[factor - Settings::kMinScale]; }
   QAction* full_screen() const { return full_screen_; }
   QMenu& sizes_menu() { return *sizes_menu_; }
@@ -60,6 +61,9 @@ class OptionsMenu final : public QObject {
 
  private:
   QAction* Checkable(const QString& text, bool checked, const QKeySequence& shortcut);
+  // What an on/off option switches at once besides the setting (the sound's ports); empty for one that is
+  // only read when it matters.
+  std::function<void(bool)> LiveSwitch(bool Settings::*member);
   void Change(const SettingsEdit& edit);
   void ShowAbout();
   // Before the menu shows: the sizes the screen holds now, the size in force, and the window's enlargement.
@@ -71,9 +75,8 @@ class OptionsMenu final : public QObject {
   Settings settings_;
   std::function<void(const SettingsEdit&)> changed_;
   QMenu* menu_;
-  QAction* music_;
-  QAction* effects_;
-  QAction* pause_on_focus_loss_;
+  // By the option's place in kOptions; null for an option without an item of its own.
+  QAction* on_off_[kOptionCount] = {};
   QMenu* sizes_menu_;
   QAction* sizes_[Settings::kMaxScale - Settings::kMinScale + 1];
   QAction* full_screen_;

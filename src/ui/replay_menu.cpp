@@ -14,6 +14,7 @@
 
 #include "detached_start.h"
 #include "options_menu.h"
+#include "settings.h"
 
 namespace kvz {
 
@@ -54,9 +55,10 @@ std::vector<std::string> WatchEnvironment(QRect beside) {
 
 std::vector<std::string> WatchArguments(bool music, bool effects, int scale) {
   std::vector<std::string> arguments;
-  if (!music) arguments.emplace_back("--no-music");
-  if (!effects) arguments.emplace_back("--no-sound");
-  arguments.emplace_back("--scale");
+  // The flags by their own table, so the watch never gets one the game no longer takes.
+  if (!music) arguments.emplace_back(kOptions[OptionIndex(&Settings::music)].flag);
+  if (!effects) arguments.emplace_back(kOptions[OptionIndex(&Settings::effects)].flag);
+  arguments.emplace_back(kOptions[OptionIndex(&Settings::scale)].flag);
   arguments.push_back(std::to_string(scale));
   return arguments;
 }

@@ -28,9 +28,10 @@ TEST_P(ACommandLine, ParsesAsExpected) {
   const Case& c = GetParam();
   const CommandLine line = ParseCommandLine(c.arguments);
   EXPECT_EQ(line.action, c.action);
-  EXPECT_EQ(line.overrides.music, c.music);
-  EXPECT_EQ(line.overrides.effects, c.effects);
-  EXPECT_EQ(line.overrides.scale, c.scale);
+  const auto& overridden = line.overrides.values;
+  EXPECT_EQ(overridden[OptionIndex(&Settings::music)], c.music);
+  EXPECT_EQ(overridden[OptionIndex(&Settings::effects)], c.effects);
+  EXPECT_EQ(overridden[OptionIndex(&Settings::scale)], c.scale);
   if (c.action == Action::kError) {
     EXPECT_NE(line.error.find(c.error_part), std::string::npos) << line.error;
   }

@@ -159,8 +159,8 @@ TEST(SettingsStore, OverridesHoldForTheRunAndOnlyTheOptionThePlayerChangesIsSave
   TempDir dir;
   const std::string path = dir.File("kavolenz.conf");
   SettingsOverrides overrides;
-  overrides.music = false;
-  overrides.scale = 2;
+  overrides.values[OptionIndex(&Settings::music)] = false;
+  overrides.values[OptionIndex(&Settings::scale)] = 2;
   SettingsStore store(path, Settings{true, true, false, 1}, overrides);
   EXPECT_EQ(store.in_force(), (Settings{false, true, false, 2}));
   // Nothing is written until the player changes something.
@@ -180,7 +180,7 @@ TEST(SettingsStore, AChangeThatChangesNothingSavedWritesNothing) {
   TempDir dir;
   const std::string path = dir.File("kavolenz.conf");
   SettingsOverrides overrides;
-  overrides.effects = false;
+  overrides.values[OptionIndex(&Settings::effects)] = false;
   SettingsStore store(path, Settings{}, overrides);
   // Effects were off for this run only; turning them on again matches the saved value.
   EXPECT_EQ(store.Change([](Settings& s) { s.effects = true; }), "");

@@ -84,6 +84,62 @@ TEST_F(Options, TheMenuShowsEveryOptionCheckedAsInForceWithItsShortcut) {
   EXPECT_TRUE(edits.empty());
 }
 
+// Each on/off option of the table has its item, in the table's order at the top of the menu: its text and
+// shortcut, checked as the settings in force say; toggling it edits that option alone and switches what it
+// switches at once. A new on/off option needs its row here.
+TEST_F(Options, EachOnOffOptionsItemFollowsTheTableAndTheSettingsInForce) {
+  struct ItemCase {
+    bool Settings::*member;
+    QString label;
+    QString shortcut;
+    // Whether what the item switches at once is on; empty for an option read only when it matters.
+    std::function<bool()> live;
+  };
+  const ItemCase cases[] = {
+      {&Settings::music, QStringLiteral("&Music"), QStringLiteral("Ctrl+M"), [this] { return rig.music_switch.on(); }},
+      {&Settings::effects, QStringLiteral("Sound &effects"), QStringLiteral("Ctrl+E"),
+       [this] { return rig.effects_switch.on(); }},
+      {&Settings::pause_on_focus_loss, QStringLiteral("&Pause when the window loses focus"), QString(), {}},
+  };
+  std::size_t items = 0;
+  for (const Option& option : kOptions) items += option.menu_label.empty() ? 0U : 1U;
+  ASSERT_EQ(items, std::size(cases)) << "an on/off option of the table without a row here, or the reverse";
+
+  // Every on/off option away from its default, for a menu made on such settings.
+  Settings turned;
+  for (const ItemCase& c : cases) turned.*c.member = !(Settings{}.*c.member);
+  OptionsMenu on_turned{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.timer}, turned, {}};
+
+  const QList<QAction*> actions = options.menu().actions();
+  for (std::size_t at = 0; at < std::size(cases); ++at) {
+    const ItemCase& c = cases[at];
+    QAction* item = options.item(c.member);
+    ASSERT_NE(item, nullptr) << c.label.toStdString();
+    SCOPED_TRACE(c.label.toStdString());
+    EXPECT_EQ(actions.value(static_cast<qsizetype>(at)), item);
+    EXPECT_EQ(item->text(), c.label);
+    EXPECT_EQ(item->shortcut(), QKeySequence(c.shortcut));
+    EXPECT_TRUE(item->isCheckable());
+    const bool by_default = Settings{}.*c.member;
+    EXPECT_EQ(item->isChecked(), by_default);
+    EXPECT_EQ(on_turned.item(c.member)->isChecked(), !by_default);
+
+    edits.clear();
+    item->trigger();
+    Settings expected;
+    expected.*c.member = !by_default;
+    EXPECT_EQ(Applied(edits), expected);
+    if (c.live) {
+      EXPECT_EQ(c.live(), !by_default);
+    }
+    item->trigger();
+    EXPECT_EQ(Applied(edits), Settings{});
+    if (c.live) {
+      EXPECT_EQ(c.live(), by_default);
+    }
+  }
+}
+
 // Each way of asking for the menu opens it, and no key of any of them reaches the rules as a game key.
 TEST_F(Options, ShortcutsAndMenuKeysActWithoutReachingTheRules) {
   rig.Click(rig.window.lblStart);
