@@ -214,9 +214,10 @@ TEST_F(EffectsByHand, ACutSoundFadesToSilenceWithin220FramesOnACopyOfItsWave) {
   for (std::size_t i = 2; i < fade.size(); ++i) ASSERT_LE(fade[i], fade[i - 2]) << "frame " << i / 2;
   for (std::size_t i = 2 * 220; i < fade.size(); ++i) ASSERT_EQ(fade[i], 0) << "frame " << i / 2;
   EXPECT_FALSE(sound_.Fading());
-  // The wave itself is untouched: played again, it sounds at full loudness beside the silent fade.
+  // The wave itself is untouched: played again, it sounds at full loudness through the stretch that was
+  // faded, beside the silent fade.
   sound_.PlayWaveAsync((dir_ / "loud.wav").string());
-  EXPECT_EQ(MixFrames(mixer, 100), Constant(20000, 100));
+  EXPECT_EQ(MixFrames(mixer, 500), Constant(20000, 500));
 }
 
 }  // namespace
