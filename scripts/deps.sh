@@ -7,7 +7,7 @@ kvz_packages=(
   # the house style's check
   clang-format
   # the game: the window, the controller and the sound (SDL), the music's soundfont, the panel's font
-  qt6-base-dev libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fonts-liberation
+  qt6-base-dev libsdl2-dev libfluidsynth-dev timgm6mb-soundfont fonts-liberation
   # the songs rendered at build time and streamed by the game (libFLAC, Ogg FLAC)
   libflac-dev
   # the tests and the benchmarks

@@ -2,7 +2,6 @@
 #include "audio/audio_system.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "audio/effect_mixer.h"
 #include "audio/sdl_mixer_sound.h"
 #include "audio/song_player.h"
 
@@ -35,7 +35,7 @@ constexpr Uint32 kDeviceBufferMilliseconds = 1000 * AudioSystem::kBufferFrames /
 // An opening slower than this is not done again: the device is kept open once it is there.
 constexpr auto kSlowOpening = std::chrono::milliseconds(500);
 
-// Runs on SDL's audio thread with the mixer's lock held: no Mix_* call may be made from here.
+// Runs on SDL's audio thread with the device's lock held: nothing here may take it or touch a channel.
 void RenderMusic(void* player, Uint8* stream, int bytes) {
   static_cast<SongPlayer*>(player)->Render(reinterpret_cast<std::int16_t*>(stream),
                                            bytes / static_cast<int>(2 * sizeof(std::int16_t)));
@@ -56,36 +56,40 @@ void QuietAlsa() {
 
 // Exactly 44.1 kHz 16-bit stereo (SDL converts for the device if it must), which is what the music
 // hook writes.
-bool OpenMixer() {
+bool OpenMixer(MixerDevice& device) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudioDevice(AudioSystem::kSampleRate, AUDIO_S16SYS, 2, AudioSystem::kBufferFrames, nullptr, 0) != 0) {
+  if (!device.Open(AudioSystem::kSampleRate, AudioSystem::kBufferFrames)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(SdlMixerSound::kChannels);
   return true;
 }
 
-// Opens the mixer, or SDL's silent "dummy" driver when no device opens.
-bool OpenMixerOrDummy() {
-  if (OpenMixer()) return true;
+// Opens the mixer's device, or SDL's silent "dummy" driver when no device opens.
+bool OpenMixerOrDummy(MixerDevice& device) {
+  if (OpenMixer(device)) return true;
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  const bool opened = OpenMixer();
+  const bool opened = OpenMixer(device);
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   return opened;
 }
 
-void CloseMixer() {
-  Mix_ChannelFinished(nullptr);
-  Mix_HookMusic(nullptr, nullptr);
-  Mix_CloseAudio();
+// Unhooked first: the channels halted by the close report to nobody.
+void CloseMixer(MixerDevice& device) {
+  {
+    const MixerDevice::Lock lock(device);
+    device.mixer().SetFinished(nullptr);
+    device.mixer().SetMusic(nullptr, nullptr);
+  }
+  device.Close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // The mixer's end-of-effect callback has no user data; there is one audio system at a time.
 std::atomic<AudioSystem*> g_listening{nullptr};
 
-// Runs on SDL's audio thread (or inside Mix_HaltChannel): only hands the check to the window's thread.
+// Runs on SDL's audio thread (or inside a halt, with the device's lock held): only hands the check to the
+// window's thread.
 void EffectFinished(int) {
   if (AudioSystem* audio = g_listening.load()) audio->QueueIdleCheck();
 }
@@ -170,6 +174,8 @@ struct AudioSystem::Opening {
   Clock::duration took{};
   AudioSystem* system = nullptr;
   SongPlayer* player = nullptr;
+  // Shared: a worker whose system has gone still closes what it opened.
+  std::shared_ptr<MixerDevice> device;
 };
 
 std::unique_ptr<AudioSystem> AudioSystem::Start(std::string program_dir, Poster post, std::string soundfont_path,
@@ -210,6 +216,7 @@ void AudioSystem::BeginOpening() {
   auto opening = std::make_shared<Opening>();
   opening->system = this;
   opening->player = player_.get();
+  opening->device = device_;
   opening_ = opening;
   // Detached: a sound server that never answers keeps it for as long as it likes, and the program's end
   // does not wait for it. Should no thread start, there is no device: the game plays on silently.
@@ -223,19 +230,21 @@ void AudioSystem::BeginOpening() {
 void AudioSystem::StartOpeningThread(const std::shared_ptr<Opening>& opening) {
   std::thread([opening] {
     const auto started = Clock::now();
-    const bool opened = OpenMixerOrDummy();
+    MixerDevice& device = *opening->device;
+    const bool opened = OpenMixerOrDummy(device);
     const std::lock_guard lock(opening->mutex);
     if (opening->abandoned) {
-      if (opened) CloseMixer();
+      if (opened) CloseMixer(device);
       return;
     }
     if (opened) {
       const char* driver = SDL_GetCurrentAudioDriver();
       opening->driver = driver ? driver : "";
       // Hooked in at once, so a song started while the device was opening is heard from now on.
-      Mix_HookMusic(RenderMusic, opening->player);
       g_listening.store(opening->system);
-      Mix_ChannelFinished(EffectFinished);
+      const MixerDevice::Lock device_lock(device);
+      device.mixer().SetMusic(RenderMusic, opening->player);
+      device.mixer().SetFinished(EffectFinished);
     }
     opening->opened = opened;
     opening->took = Clock::now() - started;
@@ -295,14 +304,15 @@ void AudioSystem::ReleaseIfSilent() {
   if (!open_ || !device_open_ || keep_device_ || hold_ || sound_->Playing() || player_->HasSong()) return;
   g_listening.store(nullptr);
   sound_->Suspend();
-  CloseMixer();
+  CloseMixer(*device_);
   device_open_ = false;
 }
 
 AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string soundfont_path, std::string live_module)
     : post_(std::move(post)),
       self_(std::make_shared<AudioSystem*>(this)),
-      sound_(std::make_unique<SdlMixerSound>(std::move(program_dir))),
+      device_(std::make_shared<MixerDevice>()),
+      sound_(std::make_unique<SdlMixerSound>(std::move(program_dir), *device_)),
       player_(std::make_unique<SongPlayer>(live_module.empty() ? LiveSynthBesideProgram() : std::move(live_module),
                                            std::move(soundfont_path), kSampleRate)),
       reopening_sound_(std::make_unique<ReopeningSound>(*this, *sound_)),
@@ -330,10 +340,13 @@ void AudioSystem::Close() {
     const Uint64 give_up = SDL_GetTicks64() + kCloseFadeWait;
     while ((player_->FadeFramesLeft() > 0 || sound_->Fading()) && SDL_GetTicks64() < give_up) SDL_Delay(1);
     SDL_Delay(kDeviceBufferMilliseconds);
-    // Unhooking takes the mixer's lock, so no render is running once it returns.
-    Mix_HookMusic(nullptr, nullptr);
+    // Unhooking takes the device's lock, so no render is running once it is done.
+    {
+      const MixerDevice::Lock lock(*device_);
+      device_->mixer().SetMusic(nullptr, nullptr);
+    }
     sound_->Shutdown();
-    CloseMixer();
+    CloseMixer(*device_);
     device_open_ = false;
   } else {
     sound_->Shutdown();

@@ -1,4 +1,4 @@
-// The game's audio: one SDL2_mixer device carrying the wave effects and the fluidsynth music.
+// The game's audio: one SDL device whose mixer carries the wave effects over the music.
 //
 // The music loop, end to end:
 // - Start: the game's StartMusic reaches ReopeningMusic (audio_system.cpp), which asks for the device,
@@ -24,6 +24,7 @@
 
 namespace kvz {
 
+class MixerDevice;
 class SdlMixerSound;
 class SongPlayer;
 
@@ -124,6 +125,8 @@ class AudioSystem {
   std::shared_ptr<Opening> opening_;
   // Queued idle checks hold it weakly, so one that runs after the system is gone does nothing.
   std::shared_ptr<AudioSystem*> self_;
+  // Shared with the worker that opens it, which may outlive the system.
+  std::shared_ptr<MixerDevice> device_;
   std::unique_ptr<SdlMixerSound> sound_;
   std::unique_ptr<SongPlayer> player_;
   std::unique_ptr<ReopeningSound> reopening_sound_;

@@ -1,16 +1,16 @@
-// The wave effects on SDL2_mixer: each request cuts the sound still playing, which fades out over a few
-// milliseconds on a second channel instead of stopping on a click.
+// The wave effects on the game's mixer over SDL: each request cuts the sound still playing, which fades out
+// over a few milliseconds on a second channel instead of stopping on a click.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "audio/effect_mixer.h"
 #include "ports.h"
-
-struct Mix_Chunk;
 
 namespace kvz {
 
@@ -22,10 +22,10 @@ class SdlMixerSound final : public Sound {
   // The mixer channels the effects need: the one sounding and those fading out. A chain step asks for
   // touch, del and fall in the same instant, before the mixer has run a fade: three channels let
   // both cut sounds fade.
-  static constexpr int kChannels = 3;
+  static constexpr int kChannels = EffectMixer::kChannels;
 
-  // Plays through the mixer opened by AudioSystem; effects are looked up in `program_dir`.
-  explicit SdlMixerSound(std::string program_dir);
+  // Plays through the mixer of `device`, opened by AudioSystem; effects are looked up in `program_dir`.
+  SdlMixerSound(std::string program_dir, MixerDevice& device);
   ~SdlMixerSound() override;
   SdlMixerSound(const SdlMixerSound&) = delete;
   SdlMixerSound& operator=(const SdlMixerSound&) = delete;
@@ -39,8 +39,10 @@ class SdlMixerSound final : public Sound {
   // Fades out whatever sounds, as a new request would; Fading tells whether a fade is still being mixed.
   void FadeOutAll() { FadeOutCurrent(); }
   bool Fading() const;
-  // Halts the channel before the mixer closes (a Mix_* call on a closed mixer crashes); requests do
-  // nothing until Resume. Decoded waves are kept for the next time the mixer opens.
+  // The channels the effects play on, for the tests to look into.
+  const EffectMixer& mixer() const { return device_.mixer(); }
+  // Halts the channels before the device closes; requests do nothing until Resume. Decoded waves are kept
+  // for the next time the device opens.
   void Suspend();
   // The mixer is open (again).
   void Resume();
@@ -49,8 +51,8 @@ class SdlMixerSound final : public Sound {
 
  private:
   // Cuts what plays and starts the wave of `path`; returns it, or null when there is nothing to play.
-  Mix_Chunk* Start(const std::string& path);
-  Mix_Chunk* Load(const std::string& file);
+  const DecodedWave* Start(const std::string& path);
+  const DecodedWave* Load(const std::string& file);
   // Lets the sound still playing die away over a few milliseconds instead of stopping dead.
   void FadeOutCurrent();
 
@@ -60,13 +62,14 @@ class SdlMixerSound final : public Sound {
   };
 
   std::string program_dir_;
+  MixerDevice& device_;
   // The channel of the sound that counts as playing, or -1.
   int current_ = -1;
   Fade fades_[kChannels];
   // Requests do nothing until the mixer has opened and Resume says so.
   bool open_ = false;
   bool shut_ = false;
-  std::unordered_map<std::string, Mix_Chunk*> chunks_;
+  std::unordered_map<std::string, std::unique_ptr<DecodedWave>> waves_;
 };
 
 }  // namespace kvz

@@ -1,4 +1,4 @@
-// The sound module (libkvz-sound.so): the SDL2_mixer audio system and SDL's game controllers behind the
+// The sound module (libkvz-sound.so): the audio system on SDL2 and SDL's game controllers behind the
 // interface the executable knows, made by its one exported function.
 #include <memory>
 #include <string>

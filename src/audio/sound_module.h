@@ -1,6 +1,6 @@
 // The sound and the game pads as the game's executable sees them: a module of ours (libkvz-sound.so) that
-// holds everything that links SDL, loaded after the window's first paint so that none of SDL, SDL2_mixer
-// and the libraries they bring is mapped while the player waits for the window. No SDL type crosses it.
+// holds everything that links SDL, loaded after the window's first paint so that none of SDL
+// and the libraries it brings is mapped while the player waits for the window. No SDL type crosses it.
 #pragma once
 
 #include <chrono>

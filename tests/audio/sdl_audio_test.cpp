@@ -3,7 +3,6 @@
 #include "audio/audio_system.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,8 +65,8 @@ class EventQueue {
 
 void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
 
-// The bytes of one frame of the chunk's duration, at the mixer's 16-bit stereo.
-double ChunkSeconds(const Mix_Chunk* chunk) { return chunk->alen / 4.0 / AudioSystem::kSampleRate; }
+// The wave's duration, at the mixer's 16-bit stereo.
+double WaveSeconds(const DecodedWave* wave) { return wave->size() / 4.0 / AudioSystem::kSampleRate; }
 
 TEST(AudioFallback, WithNoUsableDeviceTheLayerOpensSilentlyOnTheDummyDriver) {
   UseDriver("no-such-driver");
@@ -119,10 +118,10 @@ class EffectsOnDummy : public ::testing::Test {
 };
 
 // The lengths of the waves on the channels that are playing.
-std::vector<double> PlayingSeconds() {
+std::vector<double> PlayingSeconds(const EffectMixer& mixer) {
   std::vector<double> seconds;
   for (int channel = 0; channel < SdlMixerSound::kChannels; ++channel) {
-    if (Mix_Playing(channel) != 0) seconds.push_back(ChunkSeconds(Mix_GetChunk(channel)));
+    if (mixer.Playing(channel)) seconds.push_back(WaveSeconds(mixer.WaveOf(channel)));
   }
   std::sort(seconds.begin(), seconds.end());
   return seconds;
@@ -131,14 +130,14 @@ std::vector<double> PlayingSeconds() {
 TEST_F(EffectsOnDummy, EachRequestCutsTheSoundStillPlaying) {
   sound().PlayEffect("out");
   ASSERT_TRUE(sound().Playing());
-  ASSERT_EQ(PlayingSeconds().size(), 1U);
-  EXPECT_NEAR(PlayingSeconds()[0], 1.1, 0.05) << "bomb.wav plays";
+  ASSERT_EQ(PlayingSeconds(sound().mixer()).size(), 1U);
+  EXPECT_NEAR(PlayingSeconds(sound().mixer())[0], 1.1, 0.05) << "bomb.wav plays";
   sound().PlayEffect("safe");
   ASSERT_TRUE(sound().Playing());
   // The bomb fades out for a few milliseconds beside the safe; its channel is let go a moment later.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(PlayingSeconds().size(), 1U) << "never two effects at once for longer than the fade";
-  EXPECT_NEAR(PlayingSeconds()[0], 0.43, 0.05) << "safe.wav took over";
+  ASSERT_EQ(PlayingSeconds(sound().mixer()).size(), 1U) << "never two effects at once for longer than the fade";
+  EXPECT_NEAR(PlayingSeconds(sound().mixer())[0], 0.43, 0.05) << "safe.wav took over";
 }
 
 TEST_F(EffectsOnDummy, ARequestWithNothingToPlayStillStopsTheSoundPlaying) {

@@ -28,9 +28,11 @@ for path in ./usr/games/kavolenz ./usr/share/games/kavolenz/installed ./usr/shar
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libqt6widgets6 libsdl2-mixer libfluidsynth timgm6mb-soundfont fonts-liberation qt6-wayland; do
+for package in libc6 libqt6widgets6 libsdl2-2.0-0 libflac12 libfluidsynth timgm6mb-soundfont fonts-liberation qt6-wayland; do
   [[ $depends == *"$package"* ]] || fail "Depends lacks $package"
 done
+# The effects are mixed by the game itself: SDL2_mixer and the synthesisers it would bring are not needed.
+[[ $depends != *libsdl2-mixer* ]] || fail "Depends lists libsdl2-mixer"
 
 echo "-- the unpacked copy, run as $(id -un) under Xvfb"
 root="$work/root"
