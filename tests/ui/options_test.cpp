@@ -108,7 +108,7 @@ TEST_F(Options, EachOnOffOptionsItemFollowsTheTableAndTheSettingsInForce) {
   // Every on/off option away from its default, for a menu made on such settings.
   Settings turned;
   for (const ItemCase& c : cases) turned.*c.member = !(Settings{}.*c.member);
-  OptionsMenu on_turned{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.timer}, turned, {}};
+  OptionsMenu on_turned{rig.window, {rig.music_switch, rig.effects_switch, scale, rig.qt.timer}, turned, {}};
 
   const QList<QAction*> actions = options.menu().actions();
   for (std::size_t at = 0; at < std::size(cases); ++at) {
