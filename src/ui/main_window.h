@@ -59,7 +59,6 @@ class MainWindow final : public QWidget {
   int RunModal(QDialog& box, bool enter_if_closed_from_outside);
   // The program quits without the close steps (EXIT answered Yes has saved already).
   void SkipCloseSteps() { close_steps_done_ = true; }
-  bool close_steps_done() const { return close_steps_done_; }
 
   // The client area at its own size, holding every control; the window shows it as it is, or
   // enlarged (see WindowScale).

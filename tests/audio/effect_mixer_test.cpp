@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/sdl_mixer_sound.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
@@ -181,20 +182,17 @@ class EffectsByHand : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
     ASSERT_TRUE(device_.Open(kRate, 1024));
-    dir_ = std::filesystem::temp_directory_path() / ("kvz-mixer-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "loud.wav", std::ios::binary) << WaveBytes(Constant(20000, 4000), 2, kRate);
+    dir_.Write("loud.wav", WaveBytes(Constant(20000, 4000), 2, kRate));
     sound_.Resume();
   }
   void TearDown() override {
     sound_.Shutdown();
     device_.Close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    std::filesystem::remove_all(dir_);
   }
 
   MixerDevice device_;
-  std::filesystem::path dir_;
+  const kvz::testing::TempDir dir_;
   SdlMixerSound sound_{"", device_};
 };
 

@@ -20,6 +20,7 @@
 #include "audio/fluidsynth_player.h"
 #include "audio/sdl_mixer_sound.h"
 #include "audio/song_player.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
@@ -31,18 +32,14 @@ using Clock = std::chrono::steady_clock;
 class HostileFolder {
  public:
   explicit HostileFolder(const std::string& extension) : extension_(extension) {
-    dir_ = fs::temp_directory_path() / ("kvz-hostile-" + std::to_string(::getpid()) + "-" + extension);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     fs::create_directory(Path("Directory"));
     EXPECT_EQ(::mkfifo(Path("Fifo").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", Path("Zero"));
   }
-  ~HostileFolder() { fs::remove_all(dir_); }
   HostileFolder(const HostileFolder&) = delete;
   HostileFolder& operator=(const HostileFolder&) = delete;
 
-  std::string Path(const std::string& name) const { return (dir_ / (name + "." + extension_)).string(); }
+  std::string Path(const std::string& name) const { return dir_.File(name + "." + extension_); }
 
   // A file that starts as `header` says and then holds `size` bytes in all (sparse: no disk is used).
   std::string Oversized(const std::vector<char>& header, std::uintmax_t size) const {
@@ -59,7 +56,7 @@ class HostileFolder {
 
  private:
   std::string extension_;
-  fs::path dir_;
+  const kvz::testing::TempDir dir_;
 };
 
 // Runs `call` and fails if it has not returned within two seconds; a call stuck opening the FIFO is

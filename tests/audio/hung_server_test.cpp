@@ -16,6 +16,7 @@
 #include <string>
 
 #include "audio/audio_system.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
@@ -27,8 +28,6 @@ using Clock = std::chrono::steady_clock;
 class SilentServer {
  public:
   SilentServer() {
-    path_ = (std::filesystem::temp_directory_path() / ("kvz-silent-" + std::to_string(::getpid()))).string();
-    std::filesystem::remove(path_);
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -36,16 +35,14 @@ class SilentServer {
     EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(::listen(fd_, 16), 0);
   }
-  ~SilentServer() {
-    ::close(fd_);
-    std::filesystem::remove(path_);
-  }
+  ~SilentServer() { ::close(fd_); }
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  const kvz::testing::TempDir scratch_;
+  const std::string path_ = scratch_.File("server");
   int fd_ = -1;
 };
 

@@ -23,6 +23,7 @@
 #include "audio/sdl_mixer_sound.h"
 #include "audio/song_player.h"
 #include "audio_switches.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
@@ -214,9 +215,7 @@ TEST_F(EffectsOnDummy, AnOpenSongKeepsTheDeviceThroughTheEndOfEffects) {
 class MusicOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    capture_ = std::filesystem::temp_directory_path() /
-               ("kvz-audio-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
+    capture_ = scratch_.File("capture.raw");
     UseDriver("disk");
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
@@ -226,10 +225,7 @@ class MusicOnDisk : public ::testing::Test {
     // Only counted, on the audio thread where the player notices them: the game listens to no end.
     audio_->player().SetEndHandler([this] { ++ends_; });
   }
-  void TearDown() override {
-    audio_.reset();
-    std::filesystem::remove(capture_);
-  }
+  void TearDown() override { audio_.reset(); }
   // Waits, without running the event loop, until the song has reached its end `ends` times, or 20 s.
   bool WaitForEnds(int ends) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -254,6 +250,7 @@ class MusicOnDisk : public ::testing::Test {
     return loudest;
   }
 
+  const kvz::testing::TempDir scratch_;
   std::filesystem::path capture_;
   EventQueue events_;
   std::unique_ptr<AudioSystem> audio_;
@@ -383,8 +380,8 @@ TEST_F(MusicOnDisk, EveryStartPlaysFromTheStartAndEveryStopSilencesAndCloses) {
 // A request cutting an effect 20 to 50 ms into it, captured at the disk driver's own pace (about real
 // time), so the cut lands inside the sound.
 TEST(EffectsOnDisk, ACutSoundFadesOutInsteadOfClicking) {
-  const std::filesystem::path capture =
-      std::filesystem::temp_directory_path() / ("kvz-audio-" + std::to_string(::getpid()) + "-cut.raw");
+  const kvz::testing::TempDir scratch;
+  const std::filesystem::path capture = scratch.File("cut.raw");
   UseDriver("disk");
   unsetenv("SDL_DISKAUDIODELAY");
   setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
@@ -399,7 +396,6 @@ TEST(EffectsOnDisk, ACutSoundFadesOutInsteadOfClicking) {
   }
   audio->Close();
   const std::vector<double> x = LeftChannel(capture);
-  std::filesystem::remove(capture);
 
   // The effects' own largest steps: during a fade both sound at once, so their sum bounds the mix.
   double own = 0;
@@ -443,8 +439,8 @@ namespace {
 // neighbouring samples is no larger than the sound's own (a wave stopped mid-swing steps by its whole
 // height): where it ends, than its own just before; where it starts, than the song's anywhere.
 TEST(SoundOnDisk, MusicOffMusicOnAndTheCloseFadeInsteadOfClicking) {
-  const std::filesystem::path capture =
-      std::filesystem::temp_directory_path() / ("kvz-audio-" + std::to_string(::getpid()) + "-fades.raw");
+  const kvz::testing::TempDir scratch;
+  const std::filesystem::path capture = scratch.File("fades.raw");
   UseDriver("disk");
   unsetenv("SDL_DISKAUDIODELAY");
   setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
@@ -464,7 +460,6 @@ TEST(SoundOnDisk, MusicOffMusicOnAndTheCloseFadeInsteadOfClicking) {
   audio->Close();
   events.RunPending();
   const std::vector<double> x = LeftChannel(capture);
-  std::filesystem::remove(capture);
 
   const std::size_t ms = AudioSystem::kSampleRate / 1000;
   const auto first =

@@ -16,6 +16,7 @@
 #include "replay_playback.h"
 #include "rig.h"
 #include "script.h"
+#include "temp_dir.h"
 #include "tiles.h"
 
 namespace kvz::test {
@@ -66,12 +67,10 @@ DriverEnd RunDriver(const std::string& script) {
     with_dumps += line + "\n";
   }
   with_dumps += "dump\n";
-  const fs::path dir = fs::temp_directory_path() / ("kvz-replay-window-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const kvz::testing::TempDir dir;
   std::istringstream in(with_dumps);
   std::ostringstream out, err;
-  EXPECT_EQ(sim::RunScript(in, out, err, dir.string()), 0) << err.str();
-  fs::remove_all(dir);
+  EXPECT_EQ(sim::RunScript(in, out, err, dir.path()), 0) << err.str();
 
   DriverEnd end;
   std::istringstream printed(out.str());
