@@ -199,7 +199,7 @@ class EffectsByHand : public ::testing::Test {
 TEST_F(EffectsByHand, ACutSoundFadesToSilenceWithin220FramesOnACopyOfItsWave) {
   const MixerDevice::Lock lock(device_);
   EffectMixer& mixer = device_.mixer();
-  sound_.PlayWaveAsync((dir_ / "loud.wav").string());
+  sound_.PlayWaveAsync(dir_.File("loud.wav"));
   ASSERT_TRUE(sound_.Playing());
   EXPECT_EQ(MixFrames(mixer, 100), Constant(20000, 100));
   sound_.FadeOutAll();
@@ -214,7 +214,7 @@ TEST_F(EffectsByHand, ACutSoundFadesToSilenceWithin220FramesOnACopyOfItsWave) {
   EXPECT_FALSE(sound_.Fading());
   // The wave itself is untouched: played again, it sounds at full loudness through the stretch that was
   // faded, beside the silent fade.
-  sound_.PlayWaveAsync((dir_ / "loud.wav").string());
+  sound_.PlayWaveAsync(dir_.File("loud.wav"));
   EXPECT_EQ(MixFrames(mixer, 500), Constant(20000, 500));
 }
 
