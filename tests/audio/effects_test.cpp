@@ -1,5 +1,6 @@
 // The effect table and the rule that turns a requested path into a wave file.
 #include "audio/effects.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +52,12 @@ TEST(EffectTable, AnUnknownNameAsksForTheDirectoryAndASlashAlone) {
 class WavePath : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kvz-wave-path-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     for (const char* file : {"bomb.wav", "plain", "song.mid"}) std::ofstream(dir_ / file) << "x";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string At(const std::string& name) const { return dir_.string() + "/" + name; }
 
-  std::filesystem::path dir_;
+  const kvz::testing::TempDir scratch_;
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(WavePath, APathNamingAFileIsOpenedAsItIs) {

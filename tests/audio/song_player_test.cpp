@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio_system.h"
+#include "temp_dir.h"
 
 namespace kvz {
 namespace {
@@ -26,15 +27,10 @@ std::string Module() { return (fs::path(KVZ_SOUND_DIR) / kLiveSynthModule).strin
 class SongFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("kvz-songs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                     "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     fs::copy_file(KVZ_TEST_SONG, Song(), fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(KVZ_TEST_SONG).replace_extension(".ogg"), dir_ / "song.ogg",
                   fs::copy_options::overwrite_existing);
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Song() const { return (dir_ / "song.mid").string(); }
 
   // The loudest sample of the next second.
@@ -48,7 +44,8 @@ class SongFolder : public ::testing::Test {
     return loudest;
   }
 
-  fs::path dir_;
+  const kvz::testing::TempDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(SongFolder, TheRenderedSoundOfTheseVeryBytesIsStreamed) {
