@@ -79,6 +79,9 @@ void EveryStepReturnsPromptly(const std::string& server) {
   step("stop", [&] { audio->music().StopMusic(); });
   step("close", [&] { audio.reset(); });
   std::fflush(stderr);
+  // This runs in the death test's child, which leaves without destructors: its own server's folder goes here.
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(server).parent_path(), ignored);
   std::_Exit(failures);
 }
 
