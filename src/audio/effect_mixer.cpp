@@ -9,17 +9,17 @@ namespace kvz {
 std::unique_ptr<DecodedWave> DecodedWave::Decode(const std::string& bytes, int rate) {
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (source == nullptr) return nullptr;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec found;
   Uint8* raw = nullptr;
   Uint32 raw_size = 0;
-  if (SDL_LoadWAV_RW(source, /*freesrc=*/1, &spec, &raw, &raw_size) == nullptr) return nullptr;
+  if (SDL_LoadWAV_RW(source, /*freesrc=*/1, &found, &raw, &raw_size) == nullptr) return nullptr;
   std::unique_ptr<Uint8, SdlFree> loaded(raw);
-  if (spec.format == AUDIO_S16SYS && spec.channels == 2 && spec.freq == rate)
+  if (found.format == AUDIO_S16SYS && found.channels == 2 && found.freq == rate)
     return std::unique_ptr<DecodedWave>(new DecodedWave(loaded.release(), raw_size & ~Uint32{3}));
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, rate) < 0) return nullptr;
+  if (SDL_BuildAudioCVT(&cvt, found.format, found.channels, found.freq, AUDIO_S16SYS, 2, rate) < 0) return nullptr;
   // Only whole frames are converted; a trailing part of one is dropped.
-  const int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  const int frame_bytes = SDL_AUDIO_BITSIZE(found.format) / 8 * found.channels;
   if (frame_bytes <= 0) return nullptr;
   cvt.len = static_cast<int>(raw_size - raw_size % static_cast<Uint32>(frame_bytes));
   std::unique_ptr<Uint8, SdlFree> converted(
@@ -40,6 +40,12 @@ void EffectMixer::SetMusic(MusicHook hook, void* user) {
 }
 
 void EffectMixer::SetFinished(Finished finished) { finished_ = finished; }
+
+void EffectMixer::ReserveEffectCopy(int bytes) {
+  if (scratch_bytes_ >= bytes) return;
+  scratch_.reset(new Uint8[static_cast<std::size_t>(bytes)]);
+  scratch_bytes_ = bytes;
+}
 
 void EffectMixer::Done(int channel) {
   Channel& c = channels_[channel];
@@ -96,10 +102,8 @@ void EffectMixer::Mix(Uint8* stream, int bytes, Uint32 now) {
     const int count = static_cast<int>(std::min<Uint32>(c.left.load(), static_cast<Uint32>(bytes)));
     const Uint8* input = c.wave->samples() + c.position;
     if (c.effect != nullptr) {
-      if (scratch_bytes_ < count) {
-        scratch_.reset(new Uint8[static_cast<std::size_t>(bytes)]);
-        scratch_bytes_ = bytes;
-      }
+      // Made when the device opened; only a buffer larger than SDL promised would make it here.
+      ReserveEffectCopy(bytes);
       std::memcpy(scratch_.get(), input, static_cast<std::size_t>(count));
       c.effect(channel, scratch_.get(), count, c.effect_state);
       input = scratch_.get();
@@ -131,6 +135,7 @@ bool MixerDevice::Open(int rate, int frames) {
   id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (id_ == 0) return false;
   mixer_.Reset();
+  mixer_.ReserveEffectCopy(static_cast<int>(obtained.size));
   SDL_PauseAudioDevice(id_, 0);
   return true;
 }

@@ -47,6 +47,8 @@ class EffectMixer {
 
   void SetMusic(MusicHook hook, void* user);
   void SetFinished(Finished finished);
+  // Makes the copy an effect runs on ready for buffers of up to `bytes`, so the audio thread need not.
+  void ReserveEffectCopy(int bytes);
   // Starts `wave` from its start on `channel`, which must outlive its playing; the channel's effect and
   // expiry go.
   void Play(int channel, const DecodedWave& wave);
@@ -82,7 +84,7 @@ class EffectMixer {
   MusicHook music_ = nullptr;
   void* music_user_ = nullptr;
   Finished finished_ = nullptr;
-  // The copy the effect runs on, kept from one buffer to the next so the audio thread does not allocate.
+  // The copy the effect runs on, made with the device and kept from one buffer to the next.
   std::unique_ptr<Uint8[]> scratch_;
   int scratch_bytes_ = 0;
 };

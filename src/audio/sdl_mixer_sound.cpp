@@ -116,7 +116,7 @@ const DecodedWave* SdlMixerSound::Start(const std::string& path) {
   if (wave == nullptr) return nullptr;
   EffectMixer& mixer = device_.mixer();
   // A free channel, or else the one furthest through its fade, which is silent by now unless requests
-  // come faster than the mixer mixes. Halting it also drops the fade set on it.
+  // come faster than the mixer mixes. Playing on it stops what it played and drops the fade set on it.
   int channel = 0;
   for (int c = 0; c < kChannels; ++c) {
     if (!mixer.Playing(c)) {
@@ -127,7 +127,6 @@ const DecodedWave* SdlMixerSound::Start(const std::string& path) {
   }
   {
     const MixerDevice::Lock lock(device_);
-    mixer.Halt(channel);
     mixer.Play(channel, *wave);
   }
   current_ = channel;

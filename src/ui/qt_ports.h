@@ -83,10 +83,10 @@ class QtBoxes final : public Boxes {
 };
 
 // The window's five ports, all on one window: what the game, the window's tests and the benchmarks draw, tick,
-// ask and end with. `quit` goes to the window port.
+// ask and end with. `leave_loop` goes to the window port.
 struct QtPortSet {
-  explicit QtPortSet(MainWindow& window, std::function<void()> quit = {})
-      : display(window), panel(window), window_port(window, std::move(quit)), boxes(window) {}
+  explicit QtPortSet(MainWindow& window, std::function<void()> leave_loop = {})
+      : display(window), panel(window), window_port(window, std::move(leave_loop)), boxes(window) {}
   QtPortSet(const QtPortSet&) = delete;
   QtPortSet& operator=(const QtPortSet&) = delete;
 
