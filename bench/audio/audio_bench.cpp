@@ -13,7 +13,7 @@
 
 #include "audio/audio_system.h"
 #include "audio/fluidsynth_player.h"
-#include "audio/sdl_mixer_sound.h"
+#include "audio/sdl_effects.h"
 
 namespace kvz {
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "audio/effect_mixer.h"
-#include "audio/sdl_mixer_sound.h"
+#include "audio/sdl_effects.h"
 #include "audio/song_player.h"
 
 namespace kvz {
@@ -115,7 +115,7 @@ std::string LiveSynthBesideProgram() {
 // The game's sound port: the effects, with the device opened first.
 class AudioSystem::ReopeningSound final : public Sound {
  public:
-  ReopeningSound(AudioSystem& audio, SdlMixerSound& effects) : audio_(audio), effects_(effects) {}
+  ReopeningSound(AudioSystem& audio, SdlEffects& effects) : audio_(audio), effects_(effects) {}
   void PlayEffect(std::string_view name) override {
     NothingEscapes([&] {
       if (audio_.deferred_ || (audio_.opening_ && !audio_.ever_opened_)) {
@@ -133,7 +133,7 @@ class AudioSystem::ReopeningSound final : public Sound {
 
  private:
   AudioSystem& audio_;
-  SdlMixerSound& effects_;
+  SdlEffects& effects_;
 };
 
 // The game's music port: the player itself, with the device asked for first. A song started while the
@@ -312,7 +312,7 @@ AudioSystem::AudioSystem(std::string program_dir, Poster post, std::string sound
     : post_(std::move(post)),
       self_(std::make_shared<AudioSystem*>(this)),
       device_(std::make_shared<MixerDevice>()),
-      sound_(std::make_unique<SdlMixerSound>(std::move(program_dir), *device_)),
+      sound_(std::make_unique<SdlEffects>(std::move(program_dir), *device_)),
       player_(std::make_unique<SongPlayer>(live_module.empty() ? LiveSynthBesideProgram() : std::move(live_module),
                                            std::move(soundfont_path), kSampleRate)),
       reopening_sound_(std::make_unique<ReopeningSound>(*this, *sound_)),
@@ -355,7 +355,7 @@ void AudioSystem::Close() {
 
 Sound& AudioSystem::sound() { return *reopening_sound_; }
 Music& AudioSystem::music() { return *reopening_music_; }
-SdlMixerSound& AudioSystem::effects_for_tests() { return *sound_; }
+SdlEffects& AudioSystem::effects_for_tests() { return *sound_; }
 
 SongPlayer& AudioSystem::player() { return *player_; }
 

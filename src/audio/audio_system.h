@@ -25,7 +25,7 @@
 namespace kvz {
 
 class MixerDevice;
-class SdlMixerSound;
+class SdlEffects;
 class SongPlayer;
 
 class AudioSystem {
@@ -65,7 +65,7 @@ class AudioSystem {
   Music& music();
   // The wave effects behind `sound()`, without its reopening of the device: the tests play through it
   // and ask whether an effect is sounding. The game itself goes through `sound()`.
-  SdlMixerSound& effects_for_tests();
+  SdlEffects& effects_for_tests();
 
   // The music player, for tests: whether the open song is streamed or synthesised live.
   SongPlayer& player();
@@ -127,7 +127,7 @@ class AudioSystem {
   std::shared_ptr<AudioSystem*> self_;
   // Shared with the worker that opens it, which may outlive the system.
   std::shared_ptr<MixerDevice> device_;
-  std::unique_ptr<SdlMixerSound> sound_;
+  std::unique_ptr<SdlEffects> sound_;
   std::unique_ptr<SongPlayer> player_;
   std::unique_ptr<ReopeningSound> reopening_sound_;
   std::unique_ptr<ReopeningMusic> reopening_music_;

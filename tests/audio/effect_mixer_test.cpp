@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sdl_mixer_sound.h"
+#include "audio/sdl_effects.h"
 #include "temp_dir.h"
 
 namespace kvz {
@@ -193,7 +193,7 @@ class EffectsByHand : public ::testing::Test {
 
   MixerDevice device_;
   const kvz::testing::TempDir dir_;
-  SdlMixerSound sound_{"", device_};
+  SdlEffects sound_{"", device_};
 };
 
 TEST_F(EffectsByHand, ACutSoundFadesToSilenceWithin220FramesOnACopyOfItsWave) {

@@ -18,7 +18,7 @@
 
 #include "audio/audio_system.h"
 #include "audio/fluidsynth_player.h"
-#include "audio/sdl_mixer_sound.h"
+#include "audio/sdl_effects.h"
 #include "audio/song_player.h"
 #include "temp_dir.h"
 

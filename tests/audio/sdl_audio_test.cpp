@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/sdl_mixer_sound.h"
+#include "audio/sdl_effects.h"
 #include "audio/song_player.h"
 #include "audio_switches.h"
 #include "temp_dir.h"
@@ -112,7 +112,7 @@ class EffectsOnDummy : public ::testing::Test {
     audio_ = AudioSystem::Open(KVZ_SOUND_DIR, events_.poster());
     ASSERT_NE(audio_, nullptr);
   }
-  SdlMixerSound& sound() { return audio_->effects_for_tests(); }
+  SdlEffects& sound() { return audio_->effects_for_tests(); }
 
   EventQueue events_;
   std::unique_ptr<AudioSystem> audio_;
@@ -121,7 +121,7 @@ class EffectsOnDummy : public ::testing::Test {
 // The lengths of the waves on the channels that are playing.
 std::vector<double> PlayingSeconds(const EffectMixer& mixer) {
   std::vector<double> seconds;
-  for (int channel = 0; channel < SdlMixerSound::kChannels; ++channel) {
+  for (int channel = 0; channel < SdlEffects::kChannels; ++channel) {
     if (mixer.Playing(channel)) seconds.push_back(WaveSeconds(mixer.WaveOf(channel)));
   }
   std::sort(seconds.begin(), seconds.end());

@@ -17,7 +17,7 @@ namespace kvz {
 // The largest wave read: 16 MB is over a minute and a half of CD-quality stereo; our effects are under 3 s.
 inline constexpr std::size_t kMaxWaveBytes = 16 * 1024 * 1024;
 
-class SdlMixerSound final : public Sound {
+class SdlEffects final : public Sound {
  public:
   // The mixer channels the effects need: the one sounding and those fading out. A chain step asks for
   // touch, del and fall in the same instant, before the mixer has run a fade: three channels let
@@ -25,10 +25,10 @@ class SdlMixerSound final : public Sound {
   static constexpr int kChannels = EffectMixer::kChannels;
 
   // Plays through the mixer of `device`, opened by AudioSystem; effects are looked up in `program_dir`.
-  SdlMixerSound(std::string program_dir, MixerDevice& device);
-  ~SdlMixerSound() override;
-  SdlMixerSound(const SdlMixerSound&) = delete;
-  SdlMixerSound& operator=(const SdlMixerSound&) = delete;
+  SdlEffects(std::string program_dir, MixerDevice& device);
+  ~SdlEffects() override;
+  SdlEffects(const SdlEffects&) = delete;
+  SdlEffects& operator=(const SdlEffects&) = delete;
 
   void PlayEffect(std::string_view name) override;
   void PlayWaveSync(const std::string& path) override;

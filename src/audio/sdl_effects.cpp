@@ -1,5 +1,5 @@
 // The wave effects on the game's mixer: one sounding, the one it cut fading out.
-#include "audio/sdl_mixer_sound.h"
+#include "audio/sdl_effects.h"
 
 #include <SDL.h>
 
@@ -48,12 +48,12 @@ void FadeOut(int, void* stream, int bytes, void* fade_state) {
 
 }  // namespace
 
-SdlMixerSound::SdlMixerSound(std::string program_dir, MixerDevice& device)
+SdlEffects::SdlEffects(std::string program_dir, MixerDevice& device)
     : program_dir_(std::move(program_dir)), device_(device) {}
 
-SdlMixerSound::~SdlMixerSound() { Shutdown(); }
+SdlEffects::~SdlEffects() { Shutdown(); }
 
-void SdlMixerSound::Suspend() {
+void SdlEffects::Suspend() {
   if (!open_) return;
   {
     const MixerDevice::Lock lock(device_);
@@ -63,9 +63,9 @@ void SdlMixerSound::Suspend() {
   open_ = false;
 }
 
-void SdlMixerSound::Resume() { open_ = !shut_; }
+void SdlEffects::Resume() { open_ = !shut_; }
 
-void SdlMixerSound::Shutdown() {
+void SdlEffects::Shutdown() {
   if (shut_) return;
   Suspend();
   shut_ = true;
@@ -73,11 +73,11 @@ void SdlMixerSound::Shutdown() {
   waves_.clear();
 }
 
-void SdlMixerSound::PlayEffect(std::string_view name) { PlayWaveAsync(EffectPath(program_dir_, name)); }
+void SdlEffects::PlayEffect(std::string_view name) { PlayWaveAsync(EffectPath(program_dir_, name)); }
 
-void SdlMixerSound::PlayWaveAsync(const std::string& path) { Start(path); }
+void SdlEffects::PlayWaveAsync(const std::string& path) { Start(path); }
 
-void SdlMixerSound::PlayWaveSync(const std::string& path) {
+void SdlEffects::PlayWaveSync(const std::string& path) {
   const DecodedWave* wave = Start(path);
   if (wave == nullptr) return;
   const Uint64 deadline = SDL_GetTicks64() + DurationMilliseconds(*wave) + kSyncGraceMilliseconds;
@@ -86,16 +86,16 @@ void SdlMixerSound::PlayWaveSync(const std::string& path) {
   }
 }
 
-bool SdlMixerSound::Playing() const { return open_ && current_ >= 0 && device_.mixer().Playing(current_); }
+bool SdlEffects::Playing() const { return open_ && current_ >= 0 && device_.mixer().Playing(current_); }
 
-bool SdlMixerSound::Fading() const {
+bool SdlEffects::Fading() const {
   if (!open_) return false;
   for (int c = 0; c < kChannels; ++c)
     if (device_.mixer().Playing(c) && fades_[c].frames < kFadeFrames) return true;
   return false;
 }
 
-void SdlMixerSound::FadeOutCurrent() {
+void SdlEffects::FadeOutCurrent() {
   if (!Playing()) return;
   fades_[current_].frames = 0;
   {
@@ -106,7 +106,7 @@ void SdlMixerSound::FadeOutCurrent() {
   current_ = -1;
 }
 
-const DecodedWave* SdlMixerSound::Start(const std::string& path) {
+const DecodedWave* SdlEffects::Start(const std::string& path) {
   if (!open_) return nullptr;
   // Every request stops the sound still playing, even one that finds nothing to play.
   FadeOutCurrent();
@@ -133,7 +133,7 @@ const DecodedWave* SdlMixerSound::Start(const std::string& path) {
   return wave;
 }
 
-const DecodedWave* SdlMixerSound::Load(const std::string& file) {
+const DecodedWave* SdlEffects::Load(const std::string& file) {
   if (const auto found = waves_.find(file); found != waves_.end()) return found->second.get();
   // A file that does not decode is not remembered: it may be written later, and failing is cheap.
   const files::ReadResult bytes = files::ReadWholeFile(file, kMaxWaveBytes);
